@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "core/asset_scope.h"
+#include "core/commands.h"
+#include "core/error_info.h"
+#include "core/events.h"
+#include "core/os_error.h"
+
+namespace lumvar {
+namespace {
+
+// A dispatcher with one two-argument command that echoes what it decoded, so
+// a test can see both that decoding stops early and that good calls get through.
+class DispatcherTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dispatcher.commands().add("list_dir", {{"path", ArgType::String}, {"hideEmpty", ArgType::Boolean}},
+                              [this](const Args& args) -> Outcome {
+                                ++runs;
+                                Json out = Json::object();
+                                out["path"] = args.string("path");
+                                out["hideEmpty"] = args.boolean("hideEmpty");
+                                return out;
+                              });
+    dispatcher.commands().add("watch_files", {{"paths", ArgType::StringArray}}, [this](const Args& args) -> Outcome {
+      ++runs;
+      return Json(args.strings("paths").size());
+    });
+    dispatcher.shell_operations().add("shell:app.version", {}, [](const Args&) -> Outcome { return Json("1.0.0"); });
+  }
+  Dispatcher dispatcher;
+  int runs = 0;
+};
+
+TEST_F(DispatcherTest, UnknownAndWronglyCasedNamesAreNotFound) {
+  for (const char* name : {"nope", "List_dir", "LIST_DIR", "list_dir ", "", "shell:App.version", "shell:list_dir"}) {
+    const Outcome outcome = dispatcher.call(name, Json::object());
+    ASSERT_FALSE(outcome.ok()) << name;
+    EXPECT_EQ(outcome.error(), Json(std::string("Command ") + name + " not found"));
+  }
+  EXPECT_EQ(runs, 0);
+}
+
+TEST_F(DispatcherTest, ArgumentsAreCheckedInDeclaredOrderBeforeTheBodyRuns) {
+  struct Case {
+    Json args;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {Json::object(), "invalid args `path` for command `list_dir`: missing field `path`"},
+      {Json::parse(R"({"hideEmpty": 1})"), "invalid args `path` for command `list_dir`: missing field `path`"},
+      {Json::parse(R"({"path": "/a"})"), "invalid args `hideEmpty` for command `list_dir`: missing field `hideEmpty`"},
+      {Json::parse(R"({"path": 5, "hideEmpty": true})"),
+       "invalid args `path` for command `list_dir`: invalid type: integer `5`, expected a string"},
+      {Json::parse(R"({"path": null, "hideEmpty": true})"),
+       "invalid args `path` for command `list_dir`: invalid type: null, expected a string"},
+      {Json::parse(R"({"path": "/a", "hideEmpty": "true"})"),
+       "invalid args `hideEmpty` for command `list_dir`: invalid type: string \"true\", expected a boolean"},
+      {Json::parse(R"({"path": ["/a"], "hideEmpty": 0.5})"),
+       "invalid args `path` for command `list_dir`: invalid type: sequence, expected a string"},
+      {Json::parse(R"([1, 2])"), "invalid args `path` for command `list_dir`: missing field `path`"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = dispatcher.call("list_dir", c.args);
+    ASSERT_FALSE(outcome.ok()) << c.args.dump();
+    EXPECT_EQ(outcome.error(), Json(c.expected)) << c.args.dump();
+  }
+  EXPECT_EQ(runs, 0);
+
+  const Outcome outcome = dispatcher.call("list_dir", Json::parse(R"({"hideEmpty": false, "path": "/x", "extra": 1})"));
+  ASSERT_TRUE(outcome.ok());
+  EXPECT_EQ(outcome.value().dump(), R"({"path":"/x","hideEmpty":false})");
+  EXPECT_EQ(runs, 1);
+}
+
+TEST_F(DispatcherTest, StringArraysAreCheckedItemByItem) {
+  Outcome bad = dispatcher.call("watch_files", Json::parse(R"({"paths": ["/a", 3]})"));
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error(), Json("invalid args `paths` for command `watch_files`: invalid type: integer `3`, expected a string"));
+  Outcome good = dispatcher.call("watch_files", Json::parse(R"({"paths": ["/a", "/b"]})"));
+  ASSERT_TRUE(good.ok());
+  EXPECT_EQ(good.value(), Json(2));
+}
+
+TEST_F(DispatcherTest, ShellOperationsLiveInTheirOwnTable) {
+  EXPECT_EQ(dispatcher.call("shell:app.version", Json::object()).value(), Json("1.0.0"));
+  EXPECT_FALSE(dispatcher.commands().contains("shell:app.version"));
+}
+
+TEST(Responder, AnswersExactlyOnceEvenWhenDropped) {
+  int answers = 0;
+  Json last;
+  {
+    Responder responder([&](const Outcome& o) {
+      ++answers;
+      last = o.ok() ? o.value() : o.error();
+    });
+    Responder moved = std::move(responder);
+    moved.answer(Json(1));
+    moved.answer(Json(2));
+  }
+  EXPECT_EQ(answers, 1);
+  EXPECT_EQ(last, Json(1));
+  { Responder dropped([&](const Outcome& o) { answers += o.ok() ? 100 : 10; }); }
+  EXPECT_EQ(answers, 11);
+}
+
+TEST(ErrorInfo, SerialisesCodeParamsMessageInOrder) {
+  ErrorInfo info = ErrorInfo::make("fileTooLarge", "File is too large (9.0 MB, over the 8 MB limit)");
+  info.with_param("sizeMb", "1.0").with_param("maxMb", "8").with_param("sizeMb", "9.0");
+  const Json json = info.to_json();
+  std::vector<std::string> keys;
+  for (const auto& item : json.items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"code", "params", "message"}));
+  EXPECT_EQ(json["params"]["sizeMb"], "9.0");
+  EXPECT_EQ(json["params"]["maxMb"], "8");
+  EXPECT_EQ(ErrorInfo::make("notMarkdown", "x").to_json().dump(), R"({"code":"notMarkdown","params":{},"message":"x"})");
+}
+
+TEST(EventNames, OnlyTheDocumentedCharactersPass) {
+  for (const char* good : {"lumvar://file-changed", "lumvar://watch-error", "a_b:C/9-x"}) {
+    EXPECT_TRUE(is_valid_event_name(good)) << good;
+  }
+  for (const char* bad : {"", "lumvar://file changed", "lumvar://menu\n", "x\"y", "a.b", "évènement", "a;b", "</script>"}) {
+    EXPECT_FALSE(is_valid_event_name(bad)) << bad;
+  }
+}
+
+TEST(OsError, MatchesTheSystemForm) { EXPECT_EQ(os_error_text(2), "No such file or directory (os error 2)"); }
+
+TEST(PathWithin, ComparesWholeComponents) {
+  struct Case {
+    const char* path;
+    const char* folder;
+    bool inside;
+  };
+  const Case cases[] = {
+      {"/a/b", "/a/b", true},      {"/a/b/c.md", "/a/b", true}, {"/a/bc", "/a/b", false}, {"/a", "/a/b", false},
+      {"/anything", "/", true},    {"/a/b/c", "/a/b/", true},   {"", "/a", false},        {"/a", "", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(path_within(c.path, c.folder), c.inside) << c.path << " in " << c.folder;
+  AssetScope scope;
+  EXPECT_FALSE(scope.allows("/tmp/x.png"));
+  scope.allow("/tmp");
+  scope.allow("/tmp");
+  EXPECT_TRUE(scope.allows("/tmp/x.png"));
+  EXPECT_FALSE(scope.allows("/tmpx/x.png"));
+}
+
+}  // namespace
+}  // namespace lumvar

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/app_state.h"
+#include "core/commands.h"
+#include "core/events.h"
+
+namespace lumvar {
+
+// Registers watch_files. Batches arrive on the watcher's thread and are posted
+// to `loop` before anything reaches `events`.
+void register_watch_commands(CommandTable& table, AppState& state, EventSink& events, MainLoop& loop);
+
+}  // namespace lumvar
