@@ -1,0 +1,67 @@
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import { launch } from "../lib/harness.js";
+
+describe("the window and the bridge", () => {
+  let app;
+  before(async () => {
+    app = await launch();
+    await app.waitFor("return document.readyState === 'complete' && !!document.querySelector('#root > *')");
+  });
+  after(async () => app?.quit());
+
+  it("shows the UI page titled Lumvar with the root rendered", async () => {
+    assert.equal(await app.driver.getTitle(), "Lumvar");
+    const url = await app.driver.getCurrentUrl();
+    assert.equal(url, "lumvar://app/index.html");
+    assert.ok(await app.driver.executeScript("return document.querySelector('#root').children.length > 0"));
+  });
+
+  it("loads its stylesheet and a lazily imported chunk under the page's policy", async () => {
+    await app.waitFor("return document.querySelector('.app-root')?.dataset.lazyReady === 'true'");
+    const sheets = await app.driver.executeScript("return document.styleSheets.length");
+    assert.ok(sheets >= 1, "the stylesheet applied");
+  });
+
+  it("answers a command through window.lumvar.invoke", async () => {
+    assert.deepEqual(await app.invoke("shell:app.version", {}), { ok: true, value: "1.0.0" });
+  });
+
+  it("rejects unknown names and bad arguments with the exact texts", async () => {
+    assert.deepEqual(await app.invoke("no_such_command", {}), { ok: false, error: "Command no_such_command not found" });
+    assert.deepEqual(await app.invoke("Take_pending_open_paths", {}), {
+      ok: false,
+      error: "Command Take_pending_open_paths not found",
+    });
+    assert.deepEqual(await app.invoke("shell:theme.set", { theme: 7 }), {
+      ok: false,
+      error: "invalid args `theme` for command `shell:theme.set`: invalid type: integer `7`, expected a string",
+    });
+  });
+
+  it("does not run an inline script inserted into the page", async () => {
+    const ran = await app.driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      window.__inlineRan = false;
+      const s = document.createElement("script");
+      s.textContent = "window.__inlineRan = true";
+      document.body.appendChild(s);
+      const img = document.createElement("img");
+      img.setAttribute("onerror", "window.__inlineRan = true");
+      img.src = "data:,broken";
+      document.body.appendChild(img);
+      setTimeout(() => done(window.__inlineRan), 300);`);
+    assert.equal(ran, false);
+  });
+
+  it("never navigates away from the page", async () => {
+    await app.driver.executeScript("window.location.href = 'https://example.invalid/'");
+    await new Promise((r) => setTimeout(r, 300));
+    assert.equal(await app.driver.getCurrentUrl(), "lumvar://app/index.html");
+  });
+
+  it("saves a screenshot of the window", async () => {
+    const file = await app.screenshot("foundation");
+    console.log(`screenshot: ${file}`);
+  });
+});

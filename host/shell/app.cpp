@@ -1,0 +1,134 @@
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/app_info.h"
+#include "core/run.h"
+#include "desktop/desktop.h"
+#include "files/file_commands.h"
+#include "shell/asset_scheme.h"
+#include "shell/main_loop.h"
+#include "shell/main_window.h"
+#include "shell/page_bridge.h"
+#include "shell/shell_operations.h"
+#include "shell/ui_scheme.h"
+#include "store/store_commands.h"
+#include "watch/watch_commands.h"
+
+namespace lumvar {
+namespace {
+
+// Everything the running application owns. Created in run() and alive until
+// the event loop ends; GTK callbacks borrow it.
+struct App {
+  AppState state;
+  AssetScope assets;
+  Dispatcher dispatcher;
+  GlibMainLoop loop;
+  ShellContext shell;
+  WebKitWebContext* context = nullptr;  // owned
+  std::unique_ptr<PageBridge> bridge;
+};
+
+WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data) {
+  return static_cast<App*>(data)->shell.view;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, kProductName);
+  webkit_application_info_set_version(info, 1, 0, 0);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), data);
+}
+
+void register_commands(App& app) {
+  CommandTable& commands = app.dispatcher.commands();
+  register_file_commands(commands, app.state, app.assets);
+  register_watch_commands(commands, app.state, *app.bridge, app.loop);
+  register_store_commands(commands);
+  register_desktop_commands(app.shell);
+  register_shell_operations(app.shell);
+}
+
+// The window is built once, on the first activate or open.
+void ensure_window(App& app) {
+  if (app.shell.window) return;
+  create_main_window(app.shell, app.context);
+  app.bridge = std::make_unique<PageBridge>(app.dispatcher, app.shell.view);
+  app.shell.events = app.bridge.get();
+  register_commands(app);
+  webkit_web_view_load_uri(app.shell.view, kUiPageUri);
+  run_startup_hook(app.shell);
+}
+
+void on_activate(GApplication*, gpointer data) {
+  auto& app = *static_cast<App*>(data);
+  const bool first = app.shell.window == nullptr;
+  ensure_window(app);
+  if (!first) gtk_window_present(app.shell.window);
+}
+
+void on_open(GApplication*, GFile** files, gint count, const gchar*, gpointer data) {
+  auto& app = *static_cast<App*>(data);
+  const bool first = app.shell.window == nullptr;
+  ensure_window(app);
+  hand_over_files(app.shell, files, count);
+  if (!first) gtk_window_present(app.shell.window);
+}
+
+// "--automation" is ours, not GApplication's: take it out before GLib parses
+// the rest of the command line as paths.
+bool take_automation_flag(std::vector<char*>& args) {
+  bool found = false;
+  std::erase_if(args, [&](char* arg) {
+    if (std::strcmp(arg, "--automation") != 0) return false;
+    found = true;
+    return true;
+  });
+  return found;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  const bool automation = take_automation_flag(args);
+
+  App app;
+  app.shell.automation = automation;
+  app.shell.state = &app.state;
+  app.shell.assets = &app.assets;
+  app.shell.dispatcher = &app.dispatcher;
+  app.shell.loop = &app.loop;
+
+  g_set_application_name(kProductName);
+  // A WebDriver-controlled instance is non-unique so tests never hand paths to,
+  // or take them from, a Lumvar the user has open.
+  const auto flags = static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_OPEN |
+                                                    (automation ? G_APPLICATION_NON_UNIQUE : 0));
+  GtkApplication* application = gtk_application_new(kApplicationId, flags);
+  app.shell.app = application;
+
+  app.context = webkit_web_context_new();
+  register_ui_scheme(app.context);
+  register_asset_scheme(app.context, app.assets);
+  if (automation) {
+    webkit_web_context_set_automation_allowed(app.context, TRUE);
+    g_signal_connect(app.context, "automation-started", G_CALLBACK(on_automation_started), &app);
+  }
+
+  g_signal_connect(application, "activate", G_CALLBACK(on_activate), &app);
+  g_signal_connect(application, "open", G_CALLBACK(on_open), &app);
+  args.push_back(nullptr);
+  const int status = g_application_run(G_APPLICATION(application), static_cast<int>(args.size() - 1), args.data());
+  app.bridge.reset();
+  g_object_unref(application);
+  g_object_unref(app.context);
+  return status;
+}
+
+}  // namespace lumvar

@@ -1,0 +1,73 @@
+#include "shell/asset_scheme.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "files/asset_request.h"
+#include "shell/scheme_response.h"
+
+namespace lumvar {
+namespace {
+
+// Images are read whole; anything past this is not an image worth showing and
+// would only stall the event loop.
+constexpr off_t kMaxAssetBytes = 64L * 1024 * 1024;
+
+bool read_file(const std::string& path, std::string& out) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxAssetBytes;
+  if (ok) {
+    out.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (ok && done < out.size()) {
+      const ssize_t n = read(fd, out.data() + done, out.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    out.resize(done);
+  }
+  close(fd);
+  return ok;
+}
+
+void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
+  const auto& scope = *static_cast<const AssetScope*>(data);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  // Only the local host form is served; a remote-looking address never is.
+  if (!uri || !g_str_has_prefix(uri, "lumvar-asset://localhost/")) {
+    finish_scheme_request(request, 403, "Forbidden", "text/plain", "Forbidden");
+    return;
+  }
+  const auto resolved = resolve_asset_request(scope, webkit_uri_scheme_request_get_path(request));
+  if (!resolved.ok()) {
+    const int status = resolved.error();
+    finish_scheme_request(request, status, status == 404 ? "Not Found" : "Forbidden", "text/plain",
+                          status == 404 ? "Not found" : "Forbidden");
+    return;
+  }
+  std::string body;
+  if (!read_file(resolved.value().path, body)) {
+    finish_scheme_request(request, 404, "Not Found", "text/plain", "Not found");
+    return;
+  }
+  finish_scheme_request(request, 200, "OK", resolved.value().content_type, std::move(body));
+}
+
+}  // namespace
+
+void register_asset_scheme(WebKitWebContext* context, const AssetScope& scope) {
+  webkit_web_context_register_uri_scheme(context, kAssetScheme, on_asset_request,
+                                         const_cast<AssetScope*>(&scope), nullptr);  // NOLINT: read only
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kAssetScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAssetScheme);
+}
+
+}  // namespace lumvar

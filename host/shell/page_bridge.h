@@ -1,0 +1,41 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include "core/commands.h"
+#include "core/events.h"
+
+namespace lumvar {
+
+// The page half of the command bridge: injects window.lumvar as a user script,
+// answers every script message through the dispatcher exactly once, and sends
+// events to the page. Lives as long as the web view.
+class PageBridge : public EventSink {
+ public:
+  // `dispatcher` and `view` are borrowed and must outlive the bridge.
+  PageBridge(const Dispatcher& dispatcher, WebKitWebView* view);
+  ~PageBridge() override;
+  PageBridge(const PageBridge&) = delete;
+  PageBridge& operator=(const PageBridge&) = delete;
+
+  bool emit(std::string_view name, const Json& payload) override;
+
+  // The script that defines window.lumvar; exposed for tests of its text.
+  static const char* page_script();
+
+ private:
+  static gboolean on_message(WebKitUserContentManager* manager, JSCValue* value, WebKitScriptMessageReply* reply,
+                             gpointer self);
+  bool sender_is_ui_page() const;
+
+  const Dispatcher& dispatcher_;
+  WebKitWebView* view_;
+  gulong handler_id_ = 0;
+};
+
+// JSON as a JavaScript expression that is safe inside a script: JSON is valid
+// JavaScript except that older engines reject raw U+2028 / U+2029, and "</" is
+// escaped so the text could never close a script element.
+std::string json_to_script_literal(const Json& value);
+
+}  // namespace lumvar

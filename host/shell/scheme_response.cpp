@@ -1,0 +1,35 @@
+#include "shell/scheme_response.h"
+
+#include <libsoup/soup.h>
+
+#include <memory>
+
+#include "shell/gobject_ptr.h"
+
+namespace lumvar {
+
+void finish_scheme_request(WebKitURISchemeRequest* request, int status, const char* reason,
+                           const std::string& content_type, std::string body, const char* csp) {
+  const gsize size = body.size();
+  auto owned = std::make_unique<std::string>(std::move(body));
+  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                             [](gpointer p) { delete static_cast<std::string*>(p); },  // NOLINT
+                                             owned.get());
+  owned.release();  // now owned by the GBytes
+  auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
+  g_bytes_unref(bytes);
+  auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
+  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), reason);
+  webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  // The header list replaces the response's own, so the type goes in it too;
+  // without it, "nosniff" makes WebKit drop stylesheets.
+  soup_message_headers_append(headers, "Content-Type", content_type.c_str());
+  if (csp) soup_message_headers_append(headers, "Content-Security-Policy", csp);
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+}  // namespace lumvar

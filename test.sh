@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: host suites (plain and
+# under AddressSanitizer + UndefinedBehaviorSanitizer), the UI checks, and the
+# end-to-end tests of the real app under Xvfb.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/setup.sh
+
+echo "== host tests"
+(cd build && ctest --output-on-failure -j2)
+
+echo "== host tests under sanitizers"
+cmake -S . -B build-asan -DLUMVAR_SANITIZE=ON -DLUMVAR_BUILD_APP=OFF -DLUMVAR_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build build-asan -j"$(nproc)"
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j2)
+
+echo "== UI checks"
+(cd ui && npm run --silent check)
+
+echo "== end-to-end tests"
+(cd e2e && xvfb-run -a -s "-screen 0 1400x1000x24" dbus-run-session -- npm test --silent)
