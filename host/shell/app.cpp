@@ -9,11 +9,13 @@
 #include "desktop/desktop.h"
 #include "files/file_commands.h"
 #include "shell/asset_scheme.h"
+#include "shell/drop_target.h"
 #include "shell/main_loop.h"
 #include "shell/main_window.h"
 #include "shell/page_bridge.h"
 #include "shell/shell_operations.h"
 #include "shell/ui_scheme.h"
+#include "shell/window_operations.h"
 #include "store/store_commands.h"
 #include "watch/watch_commands.h"
 
@@ -52,6 +54,8 @@ void register_commands(App& app) {
   register_store_commands(commands);
   register_desktop_commands(app.shell);
   register_shell_operations(app.shell);
+  register_window_operations(app.shell);
+  install_drop_target(app.shell);
 }
 
 // The window is built once, on the first activate or open.
