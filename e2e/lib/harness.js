@@ -72,14 +72,16 @@ export async function launch({ paths = [], env = {} } = {}) {
     dataDir,
     /** Runs window.lumvar.invoke in the page; resolves to {ok, value} or {ok:false, error}. */
     async invoke(command, args) {
-      return driver.executeAsyncScript(
+      // JSON text, because the WebDriver transport does not keep member order.
+      const text = await driver.executeAsyncScript(
         `const done = arguments[arguments.length - 1];
          window.lumvar.invoke(arguments[0], arguments[1]).then(
-           (value) => done({ ok: true, value }),
-           (error) => done({ ok: false, error }));`,
+           (value) => done(JSON.stringify({ ok: true, value })),
+           (error) => done(JSON.stringify({ ok: false, error })));`,
         command,
         args,
       );
+      return JSON.parse(text);
     },
     async waitFor(script, timeoutMs = 10000, ...args) {
       const deadline = Date.now() + timeoutMs;

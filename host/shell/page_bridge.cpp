@@ -19,7 +19,9 @@ constexpr const char* kPageScript = R"JS((() => {
   const invoke = (command, args) => {
     if (!handler) return Promise.reject("The host bridge is not available");
     const message = { command: String(command), args: args === undefined || args === null ? {} : args };
-    return handler.postMessage(message).then((envelope) => {
+    return handler.postMessage(message).then((text) => {
+      // The envelope travels as JSON text so member order survives the trip.
+      const envelope = typeof text === "string" ? JSON.parse(text) : null;
       if (envelope && envelope.ok === true) return envelope.value;
       if (envelope && envelope.ok === false) throw envelope.error;
       throw "The host sent no answer";
@@ -126,7 +128,7 @@ gboolean PageBridge::on_message(WebKitUserContentManager*, JSCValue* value, WebK
   auto context = GObjectPtr<JSCContext>::ref(jsc_value_get_context(value));
   Responder responder([reply, context](const Outcome& outcome) {
     const std::string json = envelope_of(outcome).dump(-1, ' ', false, Json::error_handler_t::replace);
-    auto result = GObjectPtr<JSCValue>::adopt(jsc_value_new_from_json(context.get(), json.c_str()));
+    auto result = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(context.get(), json.c_str()));
     webkit_script_message_reply_return_value(reply, result.get());
     webkit_script_message_reply_unref(reply);
   });
