@@ -1,0 +1,113 @@
+#include "files/reading.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <optional>
+#include <thread>
+
+#include "core/os_error.h"
+#include "files/dir_entries.h"
+#include "files/markdown.h"
+#include "files/paths.h"
+#include "files/roots.h"
+#include "files/text_form.h"
+
+namespace lumvar {
+namespace {
+
+ErrorInfo read_failed(const std::string& detail) {
+  return ErrorInfo::make("readFailed", "Failed to read file: " + detail).with_param("detail", detail);
+}
+
+ErrorInfo too_large(std::uint64_t bytes) {
+  const std::string size = size_in_mib(bytes);
+  const std::string max = "8";
+  return ErrorInfo::make("fileTooLarge", "File is too large (" + size + " MB, over the " + max + " MB limit)")
+      .with_param("sizeMb", size)
+      .with_param("maxMb", max);
+}
+
+// Reads the file whole, but never more than one byte past the cap: a file that
+// grows after its size was taken, or a device file named like a document,
+// cannot make the host read without end. O_NONBLOCK keeps a FIFO from
+// holding the event loop until some writer appears.
+Result<std::string, int> read_capped(const std::string& path, std::uint64_t expected) {
+  const Fd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!file) return fail(errno);
+  std::string content;
+  content.reserve(static_cast<std::size_t>(std::min(expected, MAX_DOCUMENT_BYTES)) + 1);
+  char buffer[65536];
+  while (content.size() <= MAX_DOCUMENT_BYTES) {
+    const std::size_t room = std::min(sizeof buffer, static_cast<std::size_t>(MAX_DOCUMENT_BYTES + 1 - content.size()));
+    const ssize_t got = read(file.get(), buffer, room);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return fail(errno);
+    if (got == 0) break;
+    content.append(buffer, static_cast<std::size_t>(got));
+  }
+  return content;
+}
+
+// One attempt. Empty optional: the file is missing (at its metadata or at the
+// read) and `missing` holds why; the caller tries again.
+std::optional<Result<FileContent, ErrorInfo>> attempt(const std::string& canonical, std::string& missing) {
+  struct stat info {};
+  if (stat(canonical.c_str(), &info) != 0) {
+    missing = os_error_text(errno);
+    return std::nullopt;
+  }
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  if (size > MAX_DOCUMENT_BYTES) return fail(too_large(size));
+  Result<std::string, int> bytes = read_capped(canonical, size);
+  if (!bytes && bytes.error() == ENOENT) {
+    missing = os_error_text(ENOENT);
+    return std::nullopt;
+  }
+  if (!bytes) return fail(read_failed(os_error_text(bytes.error())));
+  std::string& content = bytes.value();
+  if (content.size() > MAX_DOCUMENT_BYTES) return fail(too_large(content.size()));
+  if (!is_valid_utf8(content)) return fail(read_failed("stream did not contain valid UTF-8"));
+  return FileContent{text_form(canonical), std::move(content), size};
+}
+
+}  // namespace
+
+std::string size_in_mib(std::uint64_t bytes) {
+  char buffer[64];
+  const double mib = static_cast<double>(bytes) / 1048576.0;
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, mib, std::chars_format::fixed, 1).ptr;
+  return std::string(buffer, end);
+}
+
+Result<FileContent, ErrorInfo> read_markdown_file(const AppState& state, const std::string& path) {
+  Result<std::string, std::string> canonical = ensure_in_roots(state, path);
+  if (!canonical) return fail(ErrorInfo::make("unknown", canonical.error()));
+  if (!is_markdown(canonical.value())) {
+    return fail(ErrorInfo::make("notMarkdown", "Only Markdown files can be displayed"));
+  }
+  return read_document(canonical.value());
+}
+
+Result<FileContent, ErrorInfo> read_document(const std::string& canonical) {
+  std::string missing;
+  for (int attempt_number = 0; attempt_number < READ_ATTEMPTS; ++attempt_number) {
+    if (attempt_number > 0) std::this_thread::sleep_for(READ_RETRY_DELAY);
+    std::optional<Result<FileContent, ErrorInfo>> outcome = attempt(canonical, missing);
+    if (outcome) return std::move(*outcome);
+  }
+  return fail(read_failed(missing));
+}
+
+bool stat_file(const AppState& state, const std::string& path) {
+  const Result<std::string, int> canonical = canonicalize(path);
+  if (!canonical || !in_roots(state, canonical.value())) return false;
+  struct stat info {};
+  return stat(canonical.value().c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace lumvar
