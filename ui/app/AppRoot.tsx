@@ -1,28 +1,57 @@
-import { useEffect, useState } from "react";
-import { shell } from "../bridge/bridge";
+import { useRef, useState } from "react";
+import { ContextMenu } from "../common/ContextMenu";
+import { cx } from "../common/cx";
+import { useStore } from "../common/store";
+import { createActions } from "./actions";
+import { NoticeBox } from "./NoticeBox";
+import { Splitter } from "./Splitter";
+import { createAppStore } from "./store";
+import { useLazyProbe } from "./useLazyProbe";
+import { useStartup } from "./useStartup";
+import { WindowContent } from "./WindowContent";
+import { WindowSidebar } from "./WindowSidebar";
 
-// The top-level component. Its full layout (sidebar, panes, notices) grows
-// here; for now it proves the page, the bridge and lazy chunks work.
+/** The one top-level component: owns the application state and lays out the window. */
 export function AppRoot() {
-  const [version, setVersion] = useState<string>("");
-  const [lazyReady, setLazyReady] = useState(false);
+  const [store] = useState(() => createAppStore());
+  const [actions] = useState(() => createActions(store));
+  const state = useStore(store);
+  const lazyReady = useLazyProbe();
+  const body = useRef<HTMLDivElement>(null);
+  useStartup(store, state.settings.theme);
 
-  useEffect(() => {
-    shell.appVersion().then(setVersion, () => setVersion(""));
-    // Diagram support and other heavy parts load as separate chunks on demand;
-    // importing one at start-up keeps that path exercised in every build.
-    import("./lazyProbe").then(
-      (m) => setLazyReady(m.lazyProbe()),
-      () => setLazyReady(false),
-    );
-  }, []);
+  const dragSidebar = () => {
+    const left = body.current?.getBoundingClientRect().left ?? 0;
+    return (x: number) => actions.setSidebarWidth(x - left);
+  };
 
   return (
-    <div className="app-root" data-lazy-ready={lazyReady ? "true" : "false"}>
-      <div className="app-placeholder">
-        <h1 className="app-placeholder-title">Lumvar</h1>
-        <p className="app-placeholder-version">{version ? `Version ${version}` : ""}</p>
+    <div
+      className={cx("app app-root", state.settings.fullWidthBody && "full-width-body")}
+      data-lazy-ready={lazyReady ? "true" : "false"}
+    >
+      <div className="body" ref={body}>
+        {state.sidebarVisible && (
+          <>
+            <WindowSidebar state={state} actions={actions} />
+            <Splitter
+              className="pane-splitter sidebar-splitter"
+              onDragStart={dragSidebar}
+              onDoubleClick={actions.resetSidebarWidth}
+            />
+          </>
+        )}
+        <WindowContent state={state} store={store} actions={actions} />
       </div>
+      {state.contextMenu && (
+        <ContextMenu
+          x={state.contextMenu.x}
+          y={state.contextMenu.y}
+          items={state.contextMenu.items}
+          onClose={actions.closeMenu}
+        />
+      )}
+      {state.notice && <NoticeBox key={state.notice.id} notice={state.notice} />}
     </div>
   );
 }

@@ -1,0 +1,46 @@
+import { useMemo } from "react";
+import { openFileLabel, rootLabels } from "../sidebar/paths";
+import { Sidebar } from "../sidebar/Sidebar";
+import type { AppActions } from "./actions";
+import type { AppState } from "./appState";
+import { displayOrder } from "./openFiles";
+
+/** The sidebar fed from the application state. */
+export function WindowSidebar({ state, actions }: { state: AppState; actions: AppActions }) {
+  const { roots, openFiles } = state;
+  const named = useMemo(() => {
+    const labels = rootLabels(roots);
+    return displayOrder(openFiles).map((entry) => ({
+      ...entry,
+      name: openFileLabel(entry.path, roots, labels),
+    }));
+  }, [roots, openFiles]);
+  return (
+    <Sidebar
+      width={state.sidebarWidth}
+      roots={roots}
+      openFiles={named}
+      currentPath={state.mainDoc?.path ?? null}
+      rightPath={state.rightDoc?.path ?? null}
+      collapsed={state.collapsedSections}
+      hideEmptyDirs={state.settings.hideEmptyDirs}
+      version={state.version}
+      onToggleSection={actions.toggleSection}
+      onAddRoot={actions.addFolder}
+      onRemoveRoot={actions.removeRoot}
+      onSelectOpen={actions.selectOpen}
+      onCloseOpen={actions.closeOpen}
+      onPreviewFile={actions.previewFile}
+      onPinFile={actions.pinFile}
+      onOpenRight={actions.openRight}
+      onFileMenu={actions.sidebarMenu}
+      onReorderOpen={actions.reorderOpen}
+      onReorderRoots={actions.reorderRoots}
+      onSortOpen={actions.sortOpen}
+      onSortRoots={actions.sortRoots}
+      onError={actions.errorText}
+      onNotice={actions.infoText}
+      onOpenSettings={actions.openSettings}
+    />
+  );
+}

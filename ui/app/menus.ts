@@ -1,0 +1,78 @@
+import { host, shellOps } from "../bridge/commands";
+import type { Point } from "../common/pointer";
+import { translate } from "../i18n/i18n";
+import type { FileMenuSource } from "../sidebar/sidebarTypes";
+import type { MenuItem } from "./appState";
+import { runAction, showNotice } from "./notices";
+import { closeOpenFile, showInMain, showInRight } from "./paneOps";
+import { removeRoot } from "./rootOps";
+import type { AppStore } from "./store";
+
+// The context menus of the sidebar rows. Labels are made when a menu opens;
+// a menu is gone long before the locale could change under it.
+
+export function openContextMenu(store: AppStore, at: Point, items: readonly MenuItem[]): void {
+  store.update({ contextMenu: { x: at.x, y: at.y, items } });
+}
+
+/** Copies a path and says so; a failure becomes an error notice. */
+export async function copyPathWithNotice(store: AppStore, path: string): Promise<void> {
+  if (await runAction(store, () => host.copyPath(path))) showNotice(store, "info", translate("pathCopied"));
+}
+
+const item = (label: string, action: () => unknown): MenuItem => ({ label, action: () => void action() });
+
+function revealAndCopyItems(store: AppStore, path: string): MenuItem[] {
+  return [
+    item(translate("revealInFinder"), () => runAction(store, () => host.revealInFinder(path))),
+    item(translate("copyPath"), () => copyPathWithNotice(store, path)),
+  ];
+}
+
+function fileItems(store: AppStore, path: string): MenuItem[] {
+  return [
+    item(translate("openRight"), () => showInRight(store, path)),
+    item(translate("menuKeepOpen"), () => showInMain(store, path, "pin")),
+    item(translate("openInEditor"), () => runAction(store, () => host.openInEditor(path))),
+    ...revealAndCopyItems(store, path),
+  ];
+}
+
+export function sidebarMenuItems(store: AppStore, path: string, source: FileMenuSource): MenuItem[] {
+  switch (source) {
+    case "tree":
+      return fileItems(store, path);
+    case "open":
+      return [
+        ...fileItems(store, path),
+        item(translate("menuCloseFromList"), () => closeOpenFile(store, path)),
+      ];
+    case "root":
+      return [
+        item(translate("menuRemoveRoot"), () => removeRoot(store, path)),
+        ...revealAndCopyItems(store, path),
+      ];
+  }
+}
+
+/** A link in a document, as the document view reports it for its context menu. */
+export type LinkMenuTarget =
+  { readonly kind: "md"; readonly path: string } | { readonly kind: "url"; readonly url: string };
+
+export function linkMenuItems(store: AppStore, target: LinkMenuTarget): MenuItem[] {
+  if (target.kind === "md") {
+    return [
+      item(translate("openRight"), () => showInRight(store, target.path)),
+      item(translate("copyPath"), () => copyPathWithNotice(store, target.path)),
+    ];
+  }
+  const { url } = target;
+  return [
+    item(translate("openInBrowser"), () =>
+      shellOps.openUrl(url).catch(() => showNotice(store, "error", translate("openUrlFailed"))),
+    ),
+    item(translate("copyUrl"), async () => {
+      if (await runAction(store, () => host.copyText(url))) showNotice(store, "info", translate("urlCopied"));
+    }),
+  ];
+}

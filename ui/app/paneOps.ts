@@ -1,0 +1,182 @@
+import { host, type FileContent } from "../bridge/commands";
+import { paneDoc, type AppState, type Pane } from "./appState";
+import { historyStep, pushHistory, emptyHistory } from "./history";
+import { showError } from "./notices";
+import {
+  afterShowInMain,
+  afterShowInRight,
+  hasPath,
+  successorAfterRemoval,
+  withMissing,
+  withoutPreview,
+} from "./openFiles";
+import type { OpenFile, OpenFileList, ShowMode } from "./openFiles";
+import { defaultScrollPosition } from "./scrollPosition";
+import type { AppStore } from "./store";
+
+// Operations that put files into the panes. Each reads the state when it
+// starts and applies list changes to the list current when its read completes,
+// so changes made meanwhile survive. Overlapping reads are not cancelled: the
+// last to complete decides what a pane shows.
+
+/** Adds a visit to a pane's history; returns 1 when the history changed, for the render counter. */
+function recordVisit(store: AppStore, pane: Pane, path: string): number {
+  if (store.memory.navigating > 0) return 0;
+  const before = store.memory.history[pane];
+  const after = pushHistory(before, path);
+  store.memory.history[pane] = after;
+  return after === before ? 0 : 1;
+}
+
+function setHistory(store: AppStore, pane: Pane, history = emptyHistory()): void {
+  store.memory.history[pane] = history;
+  store.update((s) => ({ historyTick: s.historyTick + 1 }));
+}
+
+/** A failed read: tell the user, then mark the entry missing if the file is gone. */
+async function readFailed(store: AppStore, path: string, error: unknown): Promise<void> {
+  showError(store, error);
+  const exists = await host.statFile(path).catch(() => false);
+  if (!exists) store.update((s) => ({ openFiles: withMissing(s.openFiles, path, true) }));
+}
+
+function docPatch(pane: Pane, doc: FileContent | null): Partial<AppState> {
+  return pane === "main" ? { mainDoc: doc } : { rightDoc: doc };
+}
+
+async function loadIntoPane(
+  store: AppStore,
+  pane: Pane,
+  path: string,
+  listUpdate: (list: OpenFileList) => OpenFile[],
+): Promise<boolean> {
+  const shownBefore = paneDoc(store.state, pane)?.path;
+  let content: string;
+  try {
+    ({ content } = await host.readMarkdownFile(path));
+  } catch (error) {
+    await readFailed(store, path, error);
+    return false;
+  }
+  const visited = path !== shownBefore ? recordVisit(store, pane, path) : 0;
+  store.update((s) => ({
+    ...docPatch(pane, { path, content }),
+    historyTick: s.historyTick + visited,
+    reloadTimes: { ...s.reloadTimes, [pane]: null },
+    openFiles: listUpdate(s.openFiles),
+  }));
+  return true;
+}
+
+/** Loads a file into the main pane. Resolves true when it is shown. */
+export function showInMain(store: AppStore, path: string, mode: ShowMode): Promise<boolean> {
+  return loadIntoPane(store, "main", path, (list) => afterShowInMain(list, path, mode));
+}
+
+/** Loads a file into the right pane, opening it if closed; the file becomes kept. */
+export function showInRight(store: AppStore, path: string): Promise<boolean> {
+  return loadIntoPane(store, "right", path, (list) => afterShowInRight(list, path));
+}
+
+export function showInPane(
+  store: AppStore,
+  pane: Pane,
+  path: string,
+  mode: ShowMode = "show",
+): Promise<boolean> {
+  return pane === "main" ? showInMain(store, path, mode) : showInRight(store, path);
+}
+
+export function closeRight(store: AppStore): void {
+  store.update((s) => ({
+    rightDoc: null,
+    focusedPane: "main",
+    reloadTimes: { ...s.reloadTimes, right: null },
+  }));
+  setHistory(store, "right");
+}
+
+function emptyMainPane(store: AppStore): void {
+  store.update((s) => ({ mainDoc: null, reloadTimes: { ...s.reloadTimes, main: null } }));
+}
+
+/** Removes an entry from the list; nothing on disk is touched. */
+export async function closeOpenFile(store: AppStore, path: string): Promise<void> {
+  const { mainDoc, rightDoc, openFiles } = store.state;
+  if (!hasPath(openFiles, path)) return;
+  const { list, next } = successorAfterRemoval(openFiles, path);
+  store.update({ openFiles: list });
+  if (rightDoc?.path === path) closeRight(store);
+  if (mainDoc?.path !== path) return;
+  if (next) await showInMain(store, next.path, "show");
+  else emptyMainPane(store);
+}
+
+/** One step back (-1) or forward (+1) in a pane's history. */
+export async function navigateHistory(store: AppStore, pane: Pane, step: -1 | 1): Promise<void> {
+  if (pane === "right" && !store.state.rightDoc) return;
+  const target = historyStep(store.memory.history[pane], step);
+  if (!target) return;
+  setHistory(store, pane, { ...store.memory.history[pane], idx: target.idx });
+  store.memory.navigating += 1;
+  try {
+    if (pane === "right") await showInRight(store, target.path);
+    else
+      await showInMain(store, target.path, hasPath(store.state.openFiles, target.path) ? "show" : "preview");
+  } finally {
+    store.memory.navigating -= 1;
+  }
+}
+
+/** Close-file command: the focused pane's file goes, then the window. */
+export async function closeFocusedFile(store: AppStore): Promise<void> {
+  const { focusedPane, mainDoc, rightDoc } = store.state;
+  if (focusedPane === "right") {
+    if (rightDoc) closeRight(store);
+    return;
+  }
+  if (!mainDoc) {
+    host.hideMainWindow().catch(() => undefined);
+    return;
+  }
+  if (rightDoc) {
+    // The right file moves to the main pane at the place the reader had reached.
+    const { scroll } = store.memory;
+    scroll.main.set(rightDoc.path, scroll.right.get(rightDoc.path) ?? defaultScrollPosition());
+    closeRight(store);
+    await showInMain(store, rightDoc.path, "show");
+    return;
+  }
+  store.update((s) => ({
+    mainDoc: null,
+    reloadTimes: { ...s.reloadTimes, main: null },
+    openFiles: withoutPreview(s.openFiles),
+  }));
+}
+
+export async function toggleRightPane(store: AppStore): Promise<void> {
+  const { mainDoc, rightDoc } = store.state;
+  if (rightDoc) closeRight(store);
+  else if (mainDoc) await showInRight(store, mainDoc.path);
+}
+
+export function setOutlineOpen(store: AppStore, pane: Pane, open: boolean): void {
+  store.update((s) =>
+    s.outlineOpen[pane] === open ? {} : { outlineOpen: { ...s.outlineOpen, [pane]: open } },
+  );
+}
+
+export function setOutlineAvailable(store: AppStore, pane: Pane, available: boolean): void {
+  store.update((s) =>
+    s.outlineAvailable[pane] === available
+      ? {}
+      : { outlineAvailable: { ...s.outlineAvailable, [pane]: available } },
+  );
+}
+
+/** Flips the focused pane's outline, only while its document has one. */
+export function toggleOutline(store: AppStore): void {
+  const { focusedPane, outlineAvailable, outlineOpen } = store.state;
+  if (!outlineAvailable[focusedPane] || !paneDoc(store.state, focusedPane)) return;
+  setOutlineOpen(store, focusedPane, !outlineOpen[focusedPane]);
+}

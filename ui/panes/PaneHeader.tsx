@@ -1,0 +1,166 @@
+import type { ReactNode } from "react";
+import type { NodeEntry } from "../bridge/commands";
+import { cx } from "../common/cx";
+import { translate, type MessageKey } from "../i18n/i18n";
+import {
+  BackIcon,
+  CheckIcon,
+  CloseIcon,
+  CopyMarkdownIcon,
+  CopyPathIcon,
+  EditorIcon,
+  ForwardIcon,
+  OutlineIcon,
+  ReloadIcon,
+  RevealIcon,
+  RightPaneIcon,
+  SidebarIcon,
+} from "./icons";
+import { isolated, paneDisplay } from "./paneDisplay";
+import { useCopyFeedback } from "./useCopyFeedback";
+
+export interface PaneHeaderProps {
+  readonly pane: "main" | "right";
+  readonly path: string;
+  /** The document's whole text, for copying as Markdown. */
+  readonly text: string;
+  readonly roots: readonly NodeEntry[];
+  readonly focused: boolean;
+  readonly reloadTime: string | null;
+  readonly canBack: boolean;
+  readonly canForward: boolean;
+  readonly outlineOpen: boolean;
+  readonly outlineAvailable: boolean;
+  readonly onToggleSidebar: () => void;
+  readonly onBack: () => void;
+  readonly onForward: () => void;
+  readonly onReload: () => void;
+  /** Resolve true on success; failures are reported by the caller. */
+  readonly onCopyPath: () => Promise<boolean>;
+  readonly onCopyText: (text: string) => Promise<boolean>;
+  readonly onReveal: () => void;
+  readonly onOpenInEditor: () => void;
+  readonly onOpenRight: () => void;
+  readonly onToggleOutline: () => void;
+  readonly onClose: () => void;
+}
+
+interface ToolProps {
+  readonly label: MessageKey;
+  readonly onClick: () => void;
+  readonly disabled?: boolean;
+  readonly className?: string | false;
+  readonly pressed?: boolean;
+  readonly children: ReactNode;
+}
+
+export function PaneTool({ label, onClick, disabled, className, pressed, children }: ToolProps) {
+  const text = translate(label);
+  return (
+    <button
+      type="button"
+      className={cx("pane-tool", className)}
+      title={text}
+      aria-label={text}
+      aria-pressed={pressed}
+      disabled={disabled}
+      onClick={onClick}
+    >
+      {children}
+    </button>
+  );
+}
+
+const Separator = () => <span className="pane-tool-sep" aria-hidden="true" />;
+
+function PanePath({ path, roots }: { path: string; roots: readonly NodeEntry[] }) {
+  const display = paneDisplay(path, roots);
+  if (display.kind === "whole") {
+    return (
+      <span className="pane-header-path" title={path}>
+        {isolated(path)}
+      </span>
+    );
+  }
+  return (
+    <span className="pane-header-path split" title={path}>
+      <span className="pane-header-root">{display.root}/</span>
+      <span className="pane-header-rel">{isolated(display.rel)}</span>
+    </span>
+  );
+}
+
+/** The header of a pane showing a document: its path, then its tools. */
+export function PaneHeader(props: PaneHeaderProps) {
+  const main = props.pane === "main";
+  const [copied, copy] = useCopyFeedback<"path" | "markdown">();
+  const copyMarkdown = () => {
+    if (props.text !== "") copy("markdown", () => props.onCopyText(props.text));
+  };
+  return (
+    <header className={cx("pane-header", props.focused && "focused")}>
+      <div className="pane-header-row">
+        <PanePath path={props.path} roots={props.roots} />
+        {props.reloadTime !== null && (
+          <span className="pane-header-reloaded">{translate("reloadedAt", { time: props.reloadTime })}</span>
+        )}
+        {!main && (
+          <PaneTool label="closeRightPane" className="pane-close" onClick={props.onClose}>
+            <CloseIcon />
+          </PaneTool>
+        )}
+      </div>
+      <div className="pane-header-row pane-header-tools">
+        {main && (
+          <>
+            <PaneTool label="toggleSidebar" onClick={props.onToggleSidebar}>
+              <SidebarIcon />
+            </PaneTool>
+            <Separator />
+          </>
+        )}
+        <PaneTool label="back" disabled={!props.canBack} onClick={props.onBack}>
+          <BackIcon />
+        </PaneTool>
+        <PaneTool label="forward" disabled={!props.canForward} onClick={props.onForward}>
+          <ForwardIcon />
+        </PaneTool>
+        <PaneTool label="reloadTitle" onClick={props.onReload}>
+          <ReloadIcon />
+        </PaneTool>
+        <Separator />
+        <PaneTool
+          label="copyPath"
+          className={copied === "path" && "copied"}
+          onClick={() => copy("path", props.onCopyPath)}
+        >
+          {copied === "path" ? <CheckIcon /> : <CopyPathIcon />}
+        </PaneTool>
+        <PaneTool label="copyMarkdown" className={copied === "markdown" && "copied"} onClick={copyMarkdown}>
+          {copied === "markdown" ? <CheckIcon /> : <CopyMarkdownIcon />}
+        </PaneTool>
+        <PaneTool label="revealInFinder" onClick={props.onReveal}>
+          <RevealIcon />
+        </PaneTool>
+        <PaneTool label="openInEditor" onClick={props.onOpenInEditor}>
+          <EditorIcon />
+        </PaneTool>
+        <span className="pane-tool-spacer" />
+        {main && (
+          <PaneTool label="openRightTitle" onClick={props.onOpenRight}>
+            <RightPaneIcon />
+          </PaneTool>
+        )}
+        <PaneTool
+          label="outlineToggle"
+          className={props.outlineOpen && "on"}
+          pressed={props.outlineOpen}
+          disabled={!props.outlineAvailable}
+          onClick={props.onToggleOutline}
+        >
+          <OutlineIcon />
+        </PaneTool>
+      </div>
+    </header>
+  );
+}

@@ -1,0 +1,117 @@
+import { useMemo } from "react";
+import type { NodeEntry } from "../bridge/commands";
+import { translate } from "../i18n/i18n";
+import { FilterResults } from "./FilterResults";
+import { rootLabels } from "./paths";
+import { SidebarSection, SidebarTool } from "./SidebarSection";
+import type { FileRowHandlers, PanePaths } from "./sidebarTypes";
+import type { TreeView } from "./TreeChildren";
+import { TreeRootItem } from "./TreeRootItem";
+import { useFolderTree } from "./useFolderTree";
+import type { RowDrag } from "./useRowDrag";
+
+export interface FolderTreeProps {
+  readonly roots: readonly NodeEntry[];
+  readonly panes: PanePaths;
+  readonly hideEmptyDirs: boolean;
+  readonly collapsed: boolean;
+  readonly handlers: FileRowHandlers;
+  readonly drag: RowDrag;
+  readonly onToggleSection: () => void;
+  readonly onAddRoot: () => void;
+  readonly onRemoveRoot: (path: string) => void;
+  readonly onSortRoots: () => void;
+  readonly onError: (text: string) => void;
+  readonly onNotice: (text: string) => void;
+}
+
+/** The added folders with their lazily listed contents, and the file-name filter. */
+export function FolderTree(props: FolderTreeProps) {
+  const { roots, collapsed } = props;
+  const folderTree = useFolderTree(props);
+  const { state } = folderTree;
+  const labels = useMemo(() => rootLabels(roots), [roots]);
+  const view: TreeView = {
+    tree: state,
+    panes: props.panes,
+    handlers: props.handlers,
+    onToggle: folderTree.toggle,
+  };
+  const noRoots = roots.length === 0;
+
+  const actions = (
+    <>
+      <SidebarTool
+        glyph="↻"
+        title={translate("refreshTree")}
+        disabled={state.busy || noRoots}
+        onClick={folderTree.refresh}
+      />
+      <SidebarTool
+        glyph="⇅"
+        title={translate("sortByName")}
+        disabled={roots.length < 2}
+        onClick={props.onSortRoots}
+      />
+      <SidebarTool
+        glyph="⊞"
+        title={translate("expandAll")}
+        disabled={state.busy || noRoots}
+        onClick={folderTree.expandAll}
+      />
+      <SidebarTool
+        glyph="⊟"
+        title={translate("collapseAll")}
+        disabled={noRoots}
+        onClick={folderTree.collapseAll}
+      />
+      <SidebarTool glyph="＋" title={translate("addFolderTitle")} onClick={props.onAddRoot} />
+    </>
+  );
+
+  return (
+    <SidebarSection
+      className="sidebar-tree"
+      title={translate("treeHeading")}
+      collapsed={collapsed}
+      onToggle={props.onToggleSection}
+      actions={actions}
+    >
+      <input
+        type="text"
+        className="tree-filter"
+        placeholder={translate("filterPlaceholder")}
+        aria-label={translate("filterPlaceholder")}
+        spellCheck={false}
+        value={state.filterText}
+        onChange={(event) => folderTree.setFilterText(event.target.value)}
+      />
+      {noRoots ? (
+        <p className="sidebar-note">{translate("treeEmpty")}</p>
+      ) : state.filterResult ? (
+        <FilterResults
+          matches={state.filterResult}
+          truncated={state.filterTruncated}
+          roots={roots}
+          labels={labels}
+          view={view}
+        />
+      ) : (
+        <ul className="tree-roots">
+          {roots.map((root, index) => (
+            <TreeRootItem
+              key={root.path}
+              root={root}
+              roots={roots}
+              label={labels.get(root.path) ?? root.name}
+              index={index}
+              view={view}
+              drag={props.drag}
+              onRemoveRoot={props.onRemoveRoot}
+            />
+          ))}
+        </ul>
+      )}
+    </SidebarSection>
+  );
+}

@@ -1,0 +1,37 @@
+import { contextMenu, middleClick } from "../common/pointer";
+import { cx } from "../common/cx";
+import { translate } from "../i18n/i18n";
+import { treeIndent, type FileRowHandlers, type PanePaths } from "./sidebarTypes";
+
+interface TreeFileRowProps {
+  readonly path: string;
+  readonly label: string;
+  readonly depth: number;
+  readonly panes: PanePaths;
+  readonly handlers: FileRowHandlers;
+}
+
+/** A Markdown file: click previews, double-click keeps, middle-click opens on the right. */
+export function TreeFileRow({ path, label, depth, panes, handlers }: TreeFileRowProps) {
+  return (
+    <button
+      type="button"
+      className={cx(
+        "tree-row tree-file",
+        panes.currentPath === path && "active",
+        panes.rightPath === path && "active-right",
+      )}
+      style={{ paddingLeft: treeIndent(depth) }}
+      title={translate("treeFileTitle", { path })}
+      onClick={() => handlers.onPreviewFile(path)}
+      onDoubleClick={() => handlers.onPinFile(path)}
+      {...middleClick(() => handlers.onOpenRight(path))}
+      onContextMenu={contextMenu((at) => handlers.onFileMenu(path, "tree", at))}
+    >
+      <span className="tree-icon" aria-hidden="true">
+        📄
+      </span>
+      <span className="tree-label">{label}</span>
+    </button>
+  );
+}
