@@ -1,0 +1,64 @@
+import DOMPurify from "dompurify";
+import MarkdownIt from "markdown-it";
+import anchor from "markdown-it-anchor";
+import taskLists from "markdown-it-task-lists";
+import { translate } from "../i18n/i18n";
+import { splitFrontMatter } from "./frontMatter";
+import { highlightCode } from "./highlight";
+import { addSourceLines, type RenderEnv } from "./sourceLines";
+import { wellFormed } from "./wellFormed";
+
+/** Above this many UTF-16 code units a document is shown as raw text and never parsed. */
+export const PLAIN_TEXT_THRESHOLD = 1_500_000;
+
+// One engine for the whole UI, configured once; no setting changes it.
+const md = new MarkdownIt("default", {
+  html: true,
+  linkify: true,
+  typographer: false,
+  breaks: false,
+  xhtmlOut: false,
+  langPrefix: "language-",
+  maxNesting: 100,
+  highlight: (code, language) => highlightCode(code, language),
+});
+// Only addresses written with a scheme become links; bare domains and e-mail
+// addresses in prose stay text.
+md.linkify.set({ fuzzyLink: false, fuzzyEmail: false });
+// Checkboxes are read-only: this viewer never writes the document.
+md.use(taskLists, { enabled: false });
+md.use(anchor, { slugify: headingSlug });
+addSourceLines(md);
+
+// Form controls and dialogs have no business in a read-only document; the
+// sanitiser drops the elements and keeps their text in place.
+const FORBID_TAGS = ["form", "button", "select", "textarea", "dialog"];
+
+/** The anchor plug-in's own slug rule, made safe for text with lone surrogates. */
+function headingSlug(text: string): string {
+  return encodeURIComponent(wellFormed(text).trim().toLowerCase().replace(/\s+/g, "-"));
+}
+
+/** Renders one document to a sanitised HTML fragment. Never throws. */
+export function renderMarkdown(text: string): string {
+  const { fm, body, bodyLine } = splitFrontMatter(text);
+  const head = fm === null ? "" : frontMatterDetails(fm, bodyLine);
+  const env: RenderEnv = { sourceLineOffset: bodyLine };
+  return DOMPurify.sanitize(head + md.render(body, env), { FORBID_TAGS });
+}
+
+/** The bare engine, for measuring the pipeline's own overhead against it. */
+export function renderBareMarkdown(text: string): string {
+  return md.render(text);
+}
+
+/** The one renderer the session can name. */
+export const GFM_RENDERER = { id: "gfm", render: renderMarkdown } as const;
+
+function frontMatterDetails(fm: string, bodyLine: number): string {
+  const escape = md.utils.escapeHtml;
+  return (
+    `<details class="lumvar-frontmatter" data-source-line="0" data-source-line-end="${bodyLine}">` +
+    `<summary>${escape(translate("frontmatterLabel"))}</summary><pre>${escape(fm)}</pre></details>\n`
+  );
+}
