@@ -1,7 +1,6 @@
 import { useEffect, useLayoutEffect } from "react";
 import { shell } from "../bridge/bridge";
 import type { ThemeChoice } from "../bridge/commands";
-import { hostEventHandlers, subscribeHostEvents } from "./hostEvents";
 import { installScrollbarAllowance } from "./scrollbarAllowance";
 import type { AppStore } from "./store";
 import { applyTheme, watchColourScheme } from "./theme";
@@ -12,17 +11,13 @@ export function useStartup(store: AppStore, theme: ThemeChoice): void {
   useLayoutEffect(() => installScrollbarAllowance(), []);
 
   useEffect(() => {
-    const unsubscribe = subscribeHostEvents(hostEventHandlers(store));
     const stopWatchingScheme = watchColourScheme(store);
     shell.appVersion().then(
       (version) => store.update({ version: typeof version === "string" ? version : "" }),
       () => undefined,
     );
     store.update({ startupDone: true });
-    return () => {
-      unsubscribe();
-      stopWatchingScheme();
-    };
+    return stopWatchingScheme;
   }, [store]);
 
   useEffect(() => {

@@ -30,9 +30,9 @@ function listing(files: Map<string, string>, folder: string): DirListing {
   for (const path of files.keys()) {
     if (!path.startsWith(`${folder}/`)) continue;
     const [first, ...rest] = path.slice(folder.length + 1).split("/");
-    if (first === undefined) continue;
+    if (first === undefined || first.startsWith(".")) continue;
     if (rest.length > 0) dirs.add(first);
-    else found.push({ path, name: first });
+    else if (/\.(md|markdown)$/i.test(first)) found.push({ path, name: first });
   }
   const dirEntries = [...dirs].map((name) => ({ path: `${folder}/${name}`, name }));
   return { dirs: dirEntries.sort(byName), files: found.sort(byName), truncated: false };

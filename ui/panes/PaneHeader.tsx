@@ -1,6 +1,7 @@
 import type { ReactNode } from "react";
 import type { NodeEntry } from "../bridge/commands";
 import { cx } from "../common/cx";
+import { IconButton } from "../common/IconButton";
 import { translate, type MessageKey } from "../i18n/i18n";
 import {
   BackIcon,
@@ -55,19 +56,16 @@ interface ToolProps {
 }
 
 export function PaneTool({ label, onClick, disabled, className, pressed, children }: ToolProps) {
-  const text = translate(label);
   return (
-    <button
-      type="button"
+    <IconButton
       className={cx("pane-tool", className)}
-      title={text}
-      aria-label={text}
-      aria-pressed={pressed}
+      label={translate(label)}
+      pressed={pressed}
       disabled={disabled}
       onClick={onClick}
     >
       {children}
-    </button>
+    </IconButton>
   );
 }
 

@@ -1,6 +1,6 @@
 import { useMemo } from "react";
 import type { NodeEntry } from "../bridge/commands";
-import { translate } from "../i18n/i18n";
+import { translate, type MessageKey } from "../i18n/i18n";
 import { FilterResults } from "./FilterResults";
 import { rootLabels } from "./paths";
 import { SidebarSection, SidebarTool } from "./SidebarSection";
@@ -39,35 +39,16 @@ export function FolderTree(props: FolderTreeProps) {
   };
   const noRoots = roots.length === 0;
 
-  const actions = (
-    <>
-      <SidebarTool
-        glyph="↻"
-        title={translate("refreshTree")}
-        disabled={state.busy || noRoots}
-        onClick={folderTree.refresh}
-      />
-      <SidebarTool
-        glyph="⇅"
-        title={translate("sortByName")}
-        disabled={roots.length < 2}
-        onClick={props.onSortRoots}
-      />
-      <SidebarTool
-        glyph="⊞"
-        title={translate("expandAll")}
-        disabled={state.busy || noRoots}
-        onClick={folderTree.expandAll}
-      />
-      <SidebarTool
-        glyph="⊟"
-        title={translate("collapseAll")}
-        disabled={noRoots}
-        onClick={folderTree.collapseAll}
-      />
-      <SidebarTool glyph="＋" title={translate("addFolderTitle")} onClick={props.onAddRoot} />
-    </>
-  );
+  const tools: [string, MessageKey, boolean, () => void][] = [
+    ["↻", "refreshTree", state.busy || noRoots, folderTree.refresh],
+    ["⇅", "sortByName", roots.length < 2, props.onSortRoots],
+    ["⊞", "expandAll", state.busy || noRoots, folderTree.expandAll],
+    ["⊟", "collapseAll", noRoots, folderTree.collapseAll],
+    ["＋", "addFolderTitle", false, props.onAddRoot],
+  ];
+  const actions = tools.map(([glyph, key, disabled, onClick]) => (
+    <SidebarTool key={key} glyph={glyph} title={translate(key)} disabled={disabled} onClick={onClick} />
+  ));
 
   return (
     <SidebarSection

@@ -1,4 +1,5 @@
 import { cx } from "../common/cx";
+import { IconButton } from "../common/IconButton";
 import { contextMenu, middleClick } from "../common/pointer";
 import { translate } from "../i18n/i18n";
 import type { OpenFile } from "../app/openFiles";
@@ -119,15 +120,13 @@ function OpenFileItem({ entry, index, keptCount, list }: OpenFileItemProps) {
         )}
         <span className="open-name">{entry.name}</span>
       </button>
-      <button
-        type="button"
+      <IconButton
         className="open-close"
-        title={translate("closeOpenTitle")}
-        aria-label={translate("closeOpenTitle")}
+        label={translate("closeOpenTitle")}
         onClick={() => list.onCloseOpen(path)}
       >
         ✕
-      </button>
+      </IconButton>
     </li>
   );
 }

@@ -5,6 +5,7 @@ import type { Point } from "../common/pointer";
 import { translate } from "../i18n/i18n";
 import { FolderTree } from "./FolderTree";
 import { OpenFileList, type NamedOpenFile } from "./OpenFileList";
+import { SidebarTool } from "./SidebarSection";
 import type { DragList } from "./rowDrag";
 import type { FileMenuSource } from "./sidebarTypes";
 import { useRowDrag } from "./useRowDrag";
@@ -85,15 +86,11 @@ export function Sidebar(props: SidebarProps) {
         <span className="sidebar-version">
           {props.version ? translate("versionLabel", { version: props.version }) : ""}
         </span>
-        <button
-          type="button"
-          className="sidebar-tool"
+        <SidebarTool
+          glyph={<Settings size={15} strokeWidth={1.75} aria-hidden="true" />}
           title={translate("openSettings")}
-          aria-label={translate("openSettings")}
           onClick={props.onOpenSettings}
-        >
-          <Settings size={15} strokeWidth={1.75} aria-hidden="true" />
-        </button>
+        />
       </div>
     </aside>
   );

@@ -1,5 +1,6 @@
 import type { MouseEvent, ReactNode } from "react";
 import { cx } from "../common/cx";
+import { IconButton } from "../common/IconButton";
 import { translate } from "../i18n/i18n";
 
 interface SidebarSectionProps {
@@ -55,15 +56,8 @@ interface SidebarToolProps {
 
 export function SidebarTool({ glyph, title, disabled = false, onClick }: SidebarToolProps) {
   return (
-    <button
-      type="button"
-      className="sidebar-tool"
-      title={title}
-      aria-label={title}
-      disabled={disabled}
-      onClick={onClick}
-    >
+    <IconButton className="sidebar-tool" label={title} disabled={disabled} onClick={onClick}>
       {glyph}
-    </button>
+    </IconButton>
   );
 }

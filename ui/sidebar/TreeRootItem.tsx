@@ -1,5 +1,6 @@
 import type { NodeEntry } from "../bridge/commands";
 import { cx } from "../common/cx";
+import { IconButton } from "../common/IconButton";
 import { contextMenu } from "../common/pointer";
 import { translate } from "../i18n/i18n";
 import { findRootOf } from "./paths";
@@ -55,15 +56,13 @@ export function TreeRootItem({ root, roots, label, index, view, drag, onRemoveRo
           </span>
           <span className="tree-label">{label}</span>
         </button>
-        <button
-          type="button"
+        <IconButton
           className="tree-root-remove"
-          title={translate("removeRootTitle")}
-          aria-label={translate("removeRootTitle")}
+          label={translate("removeRootTitle")}
           onClick={() => onRemoveRoot(root.path)}
         >
           ✕
-        </button>
+        </IconButton>
       </div>
       {open && <TreeChildren folder={root.path} depth={1} view={view} />}
     </li>

@@ -1,0 +1,75 @@
+import { act, type ReactNode } from "react";
+import { createRoot } from "react-dom/client";
+
+// Helpers for component tests in jsdom: mount, let host calls settle, and
+// send the events a person would.
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+export interface Mounted {
+  readonly container: HTMLElement;
+  rerender(node: ReactNode): Promise<void>;
+  unmount(): Promise<void>;
+}
+
+export async function mount(node: ReactNode): Promise<Mounted> {
+  const container = document.createElement("div");
+  document.body.appendChild(container);
+  const root = createRoot(container);
+  await act(async () => root.render(node));
+  return {
+    container,
+    rerender: async (next) => act(async () => root.render(next)),
+    unmount: async () => {
+      await act(async () => root.unmount());
+      container.remove();
+    },
+  };
+}
+
+/** Lets pending promise chains (fake host calls and what follows them) run to the end. */
+export async function settle(rounds = 5): Promise<void> {
+  for (let i = 0; i < rounds; i++) {
+    await act(async () => {
+      await Promise.resolve();
+      await new Promise<void>((resolve) => queueMicrotask(resolve));
+    });
+  }
+}
+
+export async function mouse(
+  target: Element | Window,
+  type: string,
+  init: MouseEventInit = {},
+): Promise<void> {
+  await act(async () => {
+    target.dispatchEvent(new MouseEvent(type, { bubbles: true, cancelable: true, button: 0, ...init }));
+  });
+}
+
+export async function click(target: Element): Promise<void> {
+  await mouse(target, "click");
+}
+
+export async function key(target: Element | Window, keyName: string): Promise<void> {
+  await act(async () => {
+    target.dispatchEvent(new KeyboardEvent("keydown", { key: keyName, bubbles: true, cancelable: true }));
+  });
+}
+
+/** Types into a React-controlled input as a person would. */
+export async function typeInto(input: HTMLInputElement, value: string): Promise<void> {
+  await act(async () => {
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")?.set?.call(input, value);
+    input.dispatchEvent(new Event("input", { bubbles: true }));
+  });
+}
+
+export function query<T extends Element = HTMLElement>(root: ParentNode, selector: string): T {
+  const found = root.querySelector<T>(selector);
+  if (!found) throw new Error(`Nothing matches ${selector}`);
+  return found;
+}
+
+export const texts = (root: ParentNode, selector: string): string[] =>
+  Array.from(root.querySelectorAll(selector), (e) => e.textContent ?? "");
