@@ -1,43 +1,92 @@
 #include "desktop/desktop.h"
 
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "core/events.h"
-#include "shell/gobject_ptr.h"
+#include "core/app_info.h"
+#include "desktop/about.h"
+#include "desktop/hand_over.h"
+#include "desktop/menu_bar.h"
+#include "desktop/menu_events.h"
+#include "desktop/menu_layout.h"
+#include "desktop/startup_hook.h"
 
 namespace lumvar {
+namespace {
+
+constexpr const char* kDesktopStateKey = "lumvar-desktop-state";
+
+void register_menu_commands(DesktopState& desktop) {
+  CommandTable& commands = desktop.shell.dispatcher->commands();
+  commands.add("set_menu_locale", {{"locale", ArgType::String}}, [&desktop](const Args& args) -> Outcome {
+    const bool japanese = is_japanese_locale(args.string("locale"));
+    const bool always_on_top = desktop.shell.state->always_on_top.load();
+    // Rebuilt after answering: the page's call may come from the menu itself.
+    desktop.shell.loop->post([&desktop, japanese, always_on_top] { rebuild_menu(desktop, japanese, always_on_top); });
+    return Json(nullptr);
+  });
+  commands.add("take_pending_open_paths", {},
+               [&desktop](const Args&) -> Outcome { return Json(take_pending_open_paths(*desktop.shell.state)); });
+}
+
+// Run from the build folder the icon is not in the theme yet; the copy built
+// into the executable stands in.
+void set_window_icon(GtkWindow* window) {
+  if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), kApplicationId)) return;
+  auto icon = GObjectPtr<GdkPixbuf>::adopt(new_app_icon(128));
+  if (icon) gtk_window_set_icon(window, icon.get());
+}
+
+}  // namespace
+
+DesktopState& desktop_state(ShellContext& shell) {
+  GObject* owner = G_OBJECT(shell.app);
+  if (auto* existing = static_cast<DesktopState*>(g_object_get_data(owner, kDesktopStateKey))) return *existing;
+  auto created = std::make_unique<DesktopState>(shell);
+  DesktopState& state = *created;
+  g_object_set_data_full(owner, kDesktopStateKey, created.release(),
+                         [](gpointer data) { delete static_cast<DesktopState*>(data); });  // NOLINT
+  return state;
+}
 
 void register_desktop_commands(ShellContext& shell) {
-  shell.dispatcher->commands().add("take_pending_open_paths", {}, [&shell](const Args&) -> Outcome {
-    std::vector<std::string> taken;
-    shell.state->pending_open_paths.with([&](std::vector<std::string>& pending) { taken.swap(pending); });
-    return Json(taken);
-  });
+  DesktopState& desktop = desktop_state(shell);
+  register_menu_commands(desktop);
+  register_system_actions(desktop);
 }
 
 void run_startup_hook(ShellContext& shell) {
-  gtk_widget_show_all(GTK_WIDGET(shell.window));
-  gtk_window_present(shell.window);
+  DesktopState& desktop = desktop_state(shell);
+  const StartupSettings settings = read_startup_settings();
+  if (shell.window) {
+    set_window_icon(shell.window);
+    restore_window(desktop, settings);
+  }
+  Result<BuiltMenu> menu = build_menu_impl(desktop, settings.japanese_menu, shell.state->always_on_top.load());
+  Status<> installed = menu ? install_menu(desktop, std::move(menu).value()) : Status<>(fail(menu.error()));
+  if (!installed) {
+    std::fprintf(stderr, "[lumvar] start-up failed: cannot install the menu bar: %s\n", installed.error().c_str());
+    g_application_quit(G_APPLICATION(shell.app));
+  }
 }
 
 void hand_over_files(ShellContext& shell, GFile** files, int count) {
-  std::vector<std::string> paths;
+  std::vector<std::string> uris;
   for (int i = 0; i < count; ++i) {
-    GCharPtr path(g_file_get_path(files[i]));
-    if (path) paths.emplace_back(path.get());
+    GCharPtr uri(g_file_get_uri(files[i]));
+    if (uri) uris.emplace_back(uri.get());
   }
-  if (paths.empty()) return;
-  shell.state->pending_open_paths.with([&](std::vector<std::string>& pending) {
-    pending.insert(pending.end(), paths.begin(), paths.end());
-  });
-  shell.events->emit(kEventOpenFiles, Json(nullptr));
+  if (shell.state && shell.events) queue_handed_over(*shell.state, *shell.events, uris);
 }
 
 bool handle_close_request(ShellContext& shell) {
-  // Hidden only while a relaunch can bring the window back through the bus;
-  // otherwise closing quits so no invisible process is left behind.
-  if (g_application_get_dbus_connection(G_APPLICATION(shell.app)) == nullptr) return false;
-  gtk_widget_hide(GTK_WIDGET(shell.window));
+  DesktopState& desktop = desktop_state(shell);
+  // Without the session bus nothing could show a hidden window again, so
+  // closing then quits rather than leave an invisible process behind.
+  if (!desktop.window.is_fullscreen() && !desktop.window.can_come_back()) return false;
+  hide_main_window_impl(&desktop.window);
   return true;
 }
 

@@ -9,18 +9,22 @@ namespace lumvar {
 // The desktop integration the shell calls into. Everything here runs on the
 // event-loop thread.
 
-// Registers the desktop commands (menu locale, system actions, hand-over).
+// Registers the desktop commands (menu language, system actions, files
+// handed over).
 void register_desktop_commands(ShellContext& shell);
 
 // Runs once after the window exists and before user input: restores the
-// window, shows and focuses it, installs the menu bar.
+// window from the stored settings, shows and focuses it, installs the menu
+// bar. If the menu bar cannot be installed the application quits with a
+// message on standard error.
 void run_startup_hook(ShellContext& shell);
 
 // Files the desktop handed over (command line, file manager, a second launch).
 void hand_over_files(ShellContext& shell, GFile** files, int count);
 
 // The window's close button. Returns true when the close is refused (the
-// window is hidden instead), false to let the window close and the app quit.
+// window leaves full screen or is hidden instead), false to let the window
+// close and the app quit.
 bool handle_close_request(ShellContext& shell);
 
 }  // namespace lumvar

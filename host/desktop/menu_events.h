@@ -1,0 +1,26 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "core/app_state.h"
+#include "core/events.h"
+#include "desktop/desktop_window.h"
+
+namespace lumvar {
+
+// The menu items the page acts on: choosing one sends "lumvar://menu" with
+// its identifier.
+inline constexpr std::array<std::string_view, 12> kForwardedMenuIds = {
+    "add-folder",        "print",          "close-file", "copy-markdown", "select-all",  "toggle-sidebar",
+    "toggle-right-pane", "toggle-outline", "zoom-in",    "zoom-out",      "actual-size", "help-website"};
+
+// Acts on one chosen menu item of the host's own. `window` is the main window,
+// or null when there is none. Unknown identifiers are ignored.
+void handle_menu_event(std::string_view id, AppState& state, EventSink& events, DesktopWindow* window);
+
+// Hides the application instead of closing anything; in full screen it only
+// leaves full screen, so a second request hides.
+void hide_main_window_impl(DesktopWindow* window);
+
+}  // namespace lumvar
