@@ -89,9 +89,9 @@ std::string asset_content_type(std::string_view path) {
     const char* content_type;
   };
   static constexpr Type kTypes[] = {
-      {"png", "image/png"},   {"jpg", "image/jpeg"},     {"jpeg", "image/jpeg"}, {"gif", "image/gif"},
-      {"webp", "image/webp"}, {"svg", "image/svg+xml"},  {"avif", "image/avif"}, {"bmp", "image/bmp"},
-      {"ico", "image/x-icon"},
+      {"png", "image/png"},   {"jpg", "image/jpeg"},  {"jpeg", "image/jpeg"},
+      {"gif", "image/gif"},   {"webp", "image/webp"}, {"svg", "image/svg+xml"},
+      {"avif", "image/avif"}, {"bmp", "image/bmp"},   {"ico", "image/x-icon"},
   };
   for (const Type& type : kTypes) {
     if (extension == type.extension) return type.content_type;

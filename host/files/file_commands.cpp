@@ -35,17 +35,15 @@ void register_file_commands(CommandTable& table, AppState& state, AssetScope& as
     for (const PathClass& path_class : classify_paths(args.strings("paths"))) out.push_back(to_json(path_class));
     return out;
   });
-  table.add("find_files", {{"query", ArgType::String}}, [&state](const Args& args) -> Outcome {
-    return to_json(find_files(state, args.string("query")));
-  });
+  table.add("find_files", {{"query", ArgType::String}},
+            [&state](const Args& args) -> Outcome { return to_json(find_files(state, args.string("query"))); });
   table.add("read_markdown_file", {{"path", ArgType::String}}, [&state](const Args& args) -> Outcome {
     Result<FileContent, ErrorInfo> file = read_markdown_file(state, args.string("path"));
     if (!file) return fail(file.error().to_json());
     return to_json(file.value());
   });
-  table.add("stat_file", {{"path", ArgType::String}}, [&state](const Args& args) -> Outcome {
-    return Json(stat_file(state, args.string("path")));
-  });
+  table.add("stat_file", {{"path", ArgType::String}},
+            [&state](const Args& args) -> Outcome { return Json(stat_file(state, args.string("path"))); });
 }
 
 }  // namespace lumvar

@@ -3,7 +3,6 @@
 #include <locale.h>
 #include <wctype.h>
 
-#include <cstdint>
 #include <vector>
 
 namespace lumvar {

@@ -80,8 +80,8 @@ std::optional<Result<FileContent, ErrorInfo>> attempt(const std::string& canonic
 std::string size_in_mib(std::uint64_t bytes) {
   char buffer[64];
   const double mib = static_cast<double>(bytes) / 1048576.0;
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, mib, std::chars_format::fixed, 1).ptr;
-  return std::string(buffer, end);
+  auto* const end = std::to_chars(buffer, buffer + sizeof buffer, mib, std::chars_format::fixed, 1).ptr;
+  return {buffer, end};
 }
 
 Result<FileContent, ErrorInfo> read_markdown_file(const AppState& state, const std::string& path) {

@@ -1,5 +1,6 @@
 #include "files/text_form.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace lumvar {
@@ -42,10 +43,7 @@ std::size_t sequence_length(std::string_view s, std::size_t at, std::size_t& bad
 }
 
 bool all_ascii(std::string_view s) {
-  for (const char c : s) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 }  // namespace

@@ -50,11 +50,11 @@ TEST(AssetRequest, ServesOnlyRegularFilesWhoseCanonicalPathIsInScope) {
   };
   const std::vector<Case> cases = {
       {docs + "/img/a%20b.png", png, 0},
-      {"/" + encode_all(png), png, 0},                       // "/%2Ftmp%2F..." with encoded slashes
+      {"/" + encode_all(png), png, 0},  // "/%2Ftmp%2F..." with encoded slashes
       {encode_all(docs) + "%2Fimg%2Fa%20b.png", png, 0},
       {docs + "/img/../img/a%20b.png", png, 0},
       {docs + "/Logo.SVG", svg, 0},
-      {outside.path("way-in.png"), png, 0},                  // a link from outside into the scope
+      {outside.path("way-in.png"), png, 0},                         // a link from outside into the scope
       {docs + "/%252e%252e.png", tree.path("docs/%2e%2e.png"), 0},  // decoded once only
       {docs + "/%2e%2e/private/secret.png", "", 403},
       {docs + "/..%2Fprivate%2Fsecret.png", "", 403},
@@ -91,11 +91,19 @@ TEST(AssetRequest, ServesOnlyRegularFilesWhoseCanonicalPathIsInScope) {
 
 TEST(AssetRequest, ContentTypeFollowsTheExtension) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"/a/x.png", "image/png"},       {"/a/x.JPG", "image/jpeg"},     {"/a/x.jpeg", "image/jpeg"},
-      {"/a/x.gif", "image/gif"},       {"/a/x.webp", "image/webp"},    {"/a/x.svg", "image/svg+xml"},
-      {"/a/x.avif", "image/avif"},     {"/a/x.bmp", "image/bmp"},      {"/a/x.ico", "image/x-icon"},
-      {"/a/x.html", "application/octet-stream"}, {"/a/png", "application/octet-stream"},
-      {"/a.png/x", "application/octet-stream"},  {"/a/x.png.js", "application/octet-stream"},
+      {"/a/x.png", "image/png"},
+      {"/a/x.JPG", "image/jpeg"},
+      {"/a/x.jpeg", "image/jpeg"},
+      {"/a/x.gif", "image/gif"},
+      {"/a/x.webp", "image/webp"},
+      {"/a/x.svg", "image/svg+xml"},
+      {"/a/x.avif", "image/avif"},
+      {"/a/x.bmp", "image/bmp"},
+      {"/a/x.ico", "image/x-icon"},
+      {"/a/x.html", "application/octet-stream"},
+      {"/a/png", "application/octet-stream"},
+      {"/a.png/x", "application/octet-stream"},
+      {"/a/x.png.js", "application/octet-stream"},
   };
   for (const auto& [path, type] : cases) EXPECT_EQ(asset_content_type(path), type) << path;
 }

@@ -179,8 +179,8 @@ TEST_F(FileCommandsTest, StatFileIsTrueForAnyRegularFileInScope) {
 
 TEST(SizeInMib, WritesExactlyOneDecimal) {
   const std::vector<std::pair<std::uint64_t, std::string>> cases = {
-      {8388609, "8.0"}, {9961472, "9.5"}, {9437184, "9.0"}, {1048576ULL * 1024, "1024.0"}, {8912896, "8.5"},
-      {8965324, "8.5"}, {9175040, "8.8"}, {8650752, "8.2"},  // exact ties go to the even digit
+      {8388609, "8.0"}, {9961472, "9.5"}, {9437184, "9.0"}, {1048576ULL * 1024, "1024.0"},
+      {8912896, "8.5"}, {8965324, "8.5"}, {9175040, "8.8"}, {8650752, "8.2"},  // exact ties go to the even digit
   };
   for (const auto& [bytes, text] : cases) EXPECT_EQ(size_in_mib(bytes), text) << bytes;
 }

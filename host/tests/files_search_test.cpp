@@ -57,8 +57,9 @@ TEST_F(FileCommandsTest, FindFilesMatchesTheRelativePathIgnoringCaseInTreeOrder)
       {"ΟΔΟΣ", {"ΟΔΟΣ.md"}},
       {"οδος.", {"ΟΔΟΣ.md"}},
       {"txt", {}},
-      {"", {"docs/a.md", "docs/sub/b.md", "mydocs.md", "notes/plan.md", "notes.md", "other.md", "Release-Notes.MD",
-            "sub/NOTES/deep.markdown", "Ärger.md", "ΟΔΟΣ.md", "άρθρο.md"}},  // non-ASCII bytes sort unchanged
+      {"",
+       {"docs/a.md", "docs/sub/b.md", "mydocs.md", "notes/plan.md", "notes.md", "other.md", "Release-Notes.MD",
+        "sub/NOTES/deep.markdown", "Ärger.md", "ΟΔΟΣ.md", "άρθρο.md"}},  // non-ASCII bytes sort unchanged
   };
   for (const Case& c : cases) {
     const Json result = value("find_files", {{"query", c.query}});
@@ -67,10 +68,11 @@ TEST_F(FileCommandsTest, FindFilesMatchesTheRelativePathIgnoringCaseInTreeOrder)
     EXPECT_EQ(result["skippedDirs"], 0) << c.query;
   }
   const Json first = value("find_files", {{"query", "plan"}});
-  EXPECT_EQ(first.dump(), Json({{"matches", {{{"path", root + "/notes/plan.md"}, {"rel", "notes/plan.md"}, {"root", root}}}},
-                                {"truncated", false},
-                                {"skippedDirs", 0}})
-                              .dump());
+  EXPECT_EQ(first.dump(),
+            Json({{"matches", {{{"path", root + "/notes/plan.md"}, {"rel", "notes/plan.md"}, {"root", root}}}},
+                  {"truncated", false},
+                  {"skippedDirs", 0}})
+                .dump());
 }
 
 TEST_F(FileCommandsTest, FindFilesWithNoFolderFindsNothing) {

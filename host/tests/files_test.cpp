@@ -109,11 +109,26 @@ TEST_F(FileCommandsTest, ScopeComparesWholeComponentsAfterResolvingLinks) {
 
 TEST(FilePredicates, IsMarkdownReadsTheLastExtension) {
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"Notes.MD", true},    {"a.Markdown", true},   {"/x/y/readme.md", true},  {"dir.md/", true},
-      {"..md", true},        {".md", false},         {"readme.mdx", false},     {"x.md.txt", false},
-      {"notes.", false},     {"notes", false},       {"", false},               {"/", false},
-      {"/x/..", false},      {"a.m\xC3\xA9", false}, {"a.\xFF\xFE", false},     {"a.md\xFF", false},
-      {"/x.md/notes", false}, {"a.mD", true},        {"a.MARKDOWN", true},      {"a. md", false},
+      {"Notes.MD", true},
+      {"a.Markdown", true},
+      {"/x/y/readme.md", true},
+      {"dir.md/", true},
+      {"..md", true},
+      {".md", false},
+      {"readme.mdx", false},
+      {"x.md.txt", false},
+      {"notes.", false},
+      {"notes", false},
+      {"", false},
+      {"/", false},
+      {"/x/..", false},
+      {"a.m\xC3\xA9", false},
+      {"a.\xFF\xFE", false},
+      {"a.md\xFF", false},
+      {"/x.md/notes", false},
+      {"a.mD", true},
+      {"a.MARKDOWN", true},
+      {"a. md", false},
   };
   for (const auto& [path, expected] : cases) EXPECT_EQ(is_markdown(path), expected) << path;
 }
@@ -125,13 +140,15 @@ TEST(FilePredicates, TextFormReplacesEachMaximalInvalidSubpartOnce) {
       {"caf\xC3\xA9 \xE2\x9C\x93 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x9C\x93 \xF0\x9F\x98\x80"},
       {"caf\xE9.md", "caf" + bad + ".md"},
       {"\xFF\xFE", bad + bad},
-      {"\xE2\x9C", bad},                      // truncated three-byte form: one replacement
-      {"\xF0\x9F\x98x", bad + "x"},           // truncated four-byte form
-      {"\xC0\xAF", bad + bad},                // overlong "/"
-      {"\xE0\x80\xAF", bad + bad + bad},     // overlong, second byte out of range
-      {"\xED\xA0\x80", bad + bad + bad},     // surrogate
+      {"\xE2\x9C", bad},                            // truncated three-byte form: one replacement
+      {"\xF0\x9F\x98x", bad + "x"},                 // truncated four-byte form
+      {"\xC0\xAF", bad + bad},                      // overlong "/"
+      {"\xE0\x80\xAF", bad + bad + bad},            // overlong, second byte out of range
+      {"\xED\xA0\x80", bad + bad + bad},            // surrogate
       {"\xF4\x90\x80\x80", bad + bad + bad + bad},  // above U+10FFFF
-      {"\x80" "a", bad + "a"},
+      {"\x80"
+       "a",
+       bad + "a"},
       {std::string("a\0b", 3), std::string("a\0b", 3)},
   };
   for (const auto& [bytes, text] : cases) {
@@ -237,9 +254,8 @@ TEST_F(FileCommandsTest, ListDirStopsAtTheEntryCap) {
     bool truncated;
   };
   const std::vector<Case> cases = {
-      {600, nullptr, 500, true},
-      {500, nullptr, 500, false},
-      {500, "zz.txt", 500, true},   // not listable, yet it sorts after the cap
+      {600, nullptr, 500, true},    {500, nullptr, 500, false},
+      {500, "zz.txt", 500, true},    // not listable, yet it sorts after the cap
       {500, ".aa.txt", 500, false},  // sorts first and is skipped before the cap
       {499, "zz.txt", 499, false},
   };
@@ -310,8 +326,10 @@ TEST(SubtreeCheck, EveryVisitedEntryCostsOneUnitAndFilesComeFirst) {
     std::optional<std::size_t> left;  // none where it depends on the system's entry order
   };
   const std::vector<Case> cases = {
-      {"four", 10, SubtreeVerdict::Absent, 6},    {"four", 4, SubtreeVerdict::Absent, 0},
-      {"four", 3, SubtreeVerdict::Undecided, 0},  {"four", 0, SubtreeVerdict::Undecided, 0},
+      {"four", 10, SubtreeVerdict::Absent, 6},
+      {"four", 4, SubtreeVerdict::Absent, 0},
+      {"four", 3, SubtreeVerdict::Undecided, 0},
+      {"four", 0, SubtreeVerdict::Undecided, 0},
       {"files-first", 2, SubtreeVerdict::Present, std::nullopt},
       {"missing", 5, SubtreeVerdict::Undecided, 5},
   };
@@ -345,8 +363,8 @@ TEST_F(FileCommandsTest, HideEmptyKeepsFoldersOnceTheListingBudgetIsSpent) {
   tree.file("root/e-markdown/a.md");
   add_root(root);
   const Json listing = value("list_dir", {{"path", root}, {"hideEmpty", true}});
-  EXPECT_EQ(names_of(listing["dirs"]), (std::vector<std::string>{"b0", "b1", "b2", "b3", "b4", "b5", "b6", "b7",
-                                                                  "b8", "b9", "c-text", "e-markdown"}));
+  EXPECT_EQ(names_of(listing["dirs"]), (std::vector<std::string>{"b0", "b1", "b2", "b3", "b4", "b5", "b6", "b7", "b8",
+                                                                 "b9", "c-text", "e-markdown"}));
 }
 
 TEST_F(FileCommandsTest, UnreadableFoldersFailTheListingButNotTheCheckBelow) {
