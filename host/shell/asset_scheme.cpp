@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "files/asset_request.h"
@@ -17,11 +18,23 @@ namespace {
 // would only stall the event loop.
 constexpr off_t kMaxAssetBytes = 64L * 1024 * 1024;
 
-bool read_file(const std::string& path, std::string& out) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+// The folder the descriptor really points at, as the kernel sees it now.
+std::string opened_path(int fd) {
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  char target[4096];
+  const ssize_t n = readlink(link, target, sizeof target);
+  return n > 0 && static_cast<std::size_t>(n) < sizeof target ? std::string(target, static_cast<std::size_t>(n)) : "";
+}
+
+// A folder on the way could be swapped for a link between resolving the path
+// and opening it, so the opened file is checked against the scope again.
+bool read_file(const AssetScope& scope, const std::string& path, std::string& out) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat info {};
-  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxAssetBytes;
+  bool ok = scope.allows(opened_path(fd)) && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+            info.st_size <= kMaxAssetBytes;
   if (ok) {
     out.resize(static_cast<std::size_t>(info.st_size));
     std::size_t done = 0;
@@ -53,7 +66,7 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
     return;
   }
   std::string body;
-  if (!read_file(resolved.value().path, body)) {
+  if (!read_file(scope, resolved.value().path, body)) {
     finish_scheme_request(request, 404, "Not Found", "text/plain", "Not found");
     return;
   }
