@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { setBridge } from "../bridge/bridge";
 import { MarkdownView, type MarkdownViewProps } from "./MarkdownView";
 import { PLAIN_TEXT_THRESHOLD } from "./pipeline";
-import { fakeBridge } from "./testing/fakeBridge";
+import { installFakeHost } from "../common/fakeHost";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -109,14 +109,13 @@ describe("MarkdownView", () => {
   });
 
   it("copies code through the host unless told otherwise, and reports a failed copy", async () => {
-    const calls = fakeBridge(() => {
-      throw "Failed to copy";
-    });
+    const host = installFakeHost();
+    host.fail.set("copy_text", "Failed to copy");
     const onNotice = vi.fn();
     const body = show(baseProps({ onNotice }));
     act(() => body.querySelector<HTMLButtonElement>(".lumvar-copy-btn")?.click());
     await vi.waitFor(() => expect(onNotice).toHaveBeenCalledWith("Could not copy"));
-    expect(calls).toEqual([{ command: "copy_text", args: { text: "const a = 1;\n" } }]);
+    expect(host.calls).toEqual([{ command: "copy_text", args: { text: "const a = 1;\n" } }]);
 
     const onCopyText = vi.fn(() => Promise.resolve());
     show(baseProps({ onNotice, onCopyText }));

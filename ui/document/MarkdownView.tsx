@@ -1,9 +1,6 @@
 import { useLayoutEffect, useRef, useState } from "react";
 import { invoke } from "../bridge/bridge";
 import { translate } from "../i18n/i18n";
-import { addCopyButtons } from "./copyButtons";
-import { linkFileNames } from "./fileLinks";
-import { applyImagePolicy } from "./images";
 import {
   handleBodyAuxClick,
   handleBodyClick,
@@ -12,7 +9,8 @@ import {
   type LinkActions,
   type LinkContext,
 } from "./links";
-import { PLAIN_TEXT_THRESHOLD, renderMarkdown } from "./pipeline";
+import { PLAIN_TEXT_THRESHOLD } from "./pipeline";
+import { renderDocumentBody } from "./renderCycle";
 import "./document.css";
 
 export interface MarkdownViewProps extends LinkActions {
@@ -71,20 +69,13 @@ export function MarkdownView(props: MarkdownViewProps) {
   useLayoutEffect(() => {
     const body = bodyRef.current;
     if (!body) return;
-    const { roots } = latest.current;
-    if (content.length > PLAIN_TEXT_THRESHOLD) {
-      showPlainText(body, content);
-    } else {
-      body.innerHTML = renderMarkdown(content);
-      applyImagePolicy(body, filePath, roots);
-      linkFileNames(body, filePath, roots);
-      addCopyButtons(
-        body,
-        translate("copyCodeBlock"),
-        (text) => (latest.current.onCopyText ?? hostCopyText)(text),
-        () => latest.current.onNotice(translate("copyFailed")),
-      );
-    }
+    renderDocumentBody(body, {
+      filePath,
+      content,
+      roots: latest.current.roots,
+      copyText: (text) => (latest.current.onCopyText ?? hostCopyText)(text),
+      onNotice: (text) => latest.current.onNotice(text),
+    });
     previousRender.current = { path: filePath, text: content };
   }, [filePath, content, themeTick]);
 
@@ -117,11 +108,4 @@ export function MarkdownView(props: MarkdownViewProps) {
       </div>
     </div>
   );
-}
-
-function showPlainText(body: HTMLElement, text: string): void {
-  const pre = body.ownerDocument.createElement("pre");
-  pre.className = "lumvar-plain";
-  pre.textContent = text;
-  body.replaceChildren(pre);
 }

@@ -5,6 +5,8 @@ import { isMarkdownPath, resolveDocumentRef } from "./paths";
 export const MAX_FILE_LINKS = 500;
 
 const EXCLUDED = "a, pre, script, style, .lumvar-filelink";
+// A cheap test that rules out almost every text node before the full scan.
+const MAY_HOLD_NAME = /\.m(?:d|arkdown)/i;
 
 /**
  * Turns Markdown file names written in running text ("see ../notes/plan.md")
@@ -12,7 +14,7 @@ const EXCLUDED = "a, pre, script, style, .lumvar-filelink";
  * Code blocks, existing links and the tails of absolute paths are left alone;
  * inline code is not, since that is how people usually write file names.
  */
-export function linkFileNames(body: Element, docPath: string, roots: readonly string[]): void {
+export function linkFileNames(body: ParentNode & Node, docPath: string, roots: readonly string[]): void {
   let budget = MAX_FILE_LINKS;
   // Collect first, then edit, so the walk never trips over its own changes.
   for (const node of collectTextNodes(body)) {
@@ -21,14 +23,18 @@ export function linkFileNames(body: Element, docPath: string, roots: readonly st
   }
 }
 
-function collectTextNodes(body: Element): Text[] {
-  const doc = body.ownerDocument;
-  const walker = doc.createTreeWalker(body, NodeFilter.SHOW_TEXT);
+// Text nodes that may hold a name, skipping excluded subtrees whole: code
+// blocks alone hold most of a long document's text nodes.
+function collectTextNodes(body: Node): Text[] {
+  const doc = body.ownerDocument ?? document;
+  const walker = doc.createTreeWalker(body, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT, (node) => {
+    if (node.nodeType === Node.ELEMENT_NODE) {
+      return (node as Element).matches(EXCLUDED) ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_SKIP;
+    }
+    return MAY_HOLD_NAME.test((node as Text).data) ? NodeFilter.FILTER_ACCEPT : NodeFilter.FILTER_SKIP;
+  });
   const nodes: Text[] = [];
-  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-    const parent = node.parentElement;
-    if (parent && !parent.closest(EXCLUDED)) nodes.push(node as Text);
-  }
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) nodes.push(node as Text);
   return nodes;
 }
 

@@ -7,7 +7,7 @@ import { assetUrl, resolveDocumentRef } from "./paths";
  * climb out of the folders) is replaced by a visible placeholder, so nothing
  * remote is ever fetched. Inline data: images are left as they are.
  */
-export function applyImagePolicy(body: Element, docPath: string, roots: readonly string[]): void {
+export function applyImagePolicy(body: ParentNode, docPath: string, roots: readonly string[]): void {
   for (const img of Array.from(body.querySelectorAll("img"))) {
     const src = img.getAttribute("src") ?? "";
     if (src.startsWith("data:")) continue;

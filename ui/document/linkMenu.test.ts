@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { setBridge } from "../bridge/bridge";
 import { linkMenuItems } from "./linkMenu";
-import { fakeBridge } from "./testing/fakeBridge";
+import { installFakeHost } from "../common/fakeHost";
 
 afterEach(() => setBridge(null));
 
@@ -11,7 +11,7 @@ function actions() {
 
 describe("linkMenuItems", () => {
   it("offers a Markdown target in the right pane and its path", async () => {
-    const calls = fakeBridge();
+    const host = installFakeHost();
     const act = actions();
     const items = linkMenuItems({ kind: "md", path: "/w/a.md" }, act);
     expect(items.map((item) => item.label)).toEqual(["Open in Right Pane", "Copy Path"]);
@@ -19,18 +19,18 @@ describe("linkMenuItems", () => {
     items[1]?.action();
     expect(act.openInRightPane).toHaveBeenCalledWith("/w/a.md");
     await vi.waitFor(() => expect(act.showInfo).toHaveBeenCalledWith("Path copied"));
-    expect(calls).toEqual([{ command: "copy_path", args: { path: "/w/a.md" } }]);
+    expect(host.calls).toEqual([{ command: "copy_path", args: { path: "/w/a.md" } }]);
   });
 
   it("offers a web address in the browser and its text", async () => {
-    const calls = fakeBridge();
+    const host = installFakeHost();
     const act = actions();
     const items = linkMenuItems({ kind: "url", url: "https://example.com/x" }, act);
     expect(items.map((item) => item.label)).toEqual(["Open in Browser", "Copy URL"]);
     items[0]?.action();
     items[1]?.action();
     await vi.waitFor(() => expect(act.showInfo).toHaveBeenCalledWith("URL copied"));
-    expect(calls).toEqual([
+    expect(host.calls).toEqual([
       { command: "shell:opener.open_url", args: { url: "https://example.com/x" } },
       { command: "copy_text", args: { text: "https://example.com/x" } },
     ]);
@@ -41,13 +41,10 @@ describe("linkMenuItems", () => {
     [{ kind: "url", url: "https://x.y" } as const, 1, "Failed to copy"],
     [{ kind: "url", url: "https://x.y" } as const, 0, "Could not open the URL"],
   ])("reports a failure of %j item %i as an error", async (target, index, text) => {
-    fakeBridge(({ command }) => {
-      throw command === "copy_path"
-        ? "Path is outside the added folders"
-        : command === "copy_text"
-          ? "Failed to copy"
-          : "no";
-    });
+    const host = installFakeHost();
+    host.fail.set("copy_path", "Path is outside the added folders");
+    host.fail.set("copy_text", "Failed to copy");
+    host.fail.set("shell:opener.open_url", "no");
     const act = actions();
     linkMenuItems(target, act)[index]?.action();
     await vi.waitFor(() => expect(act.showError).toHaveBeenCalledWith(text));

@@ -11,7 +11,7 @@ import {
   type LinkContext,
 } from "./links";
 import { renderMarkdown } from "./pipeline";
-import { fakeBridge, type BridgeCall } from "./testing/fakeBridge";
+import { installFakeHost, type FakeHost } from "../common/fakeHost";
 
 const ROOTS = ["/w/docs", "/w/more"];
 const DOC = "/w/docs/guide.md";
@@ -31,7 +31,7 @@ const MARKDOWN = [
 let body: HTMLElement;
 let clock: number;
 let ctx: LinkContext;
-let bridgeCalls: BridgeCall[];
+let host: FakeHost;
 const scrolled: Element[] = [];
 
 beforeEach(() => {
@@ -44,7 +44,7 @@ beforeEach(() => {
   Element.prototype.scrollIntoView = function (this: Element) {
     scrolled.push(this);
   };
-  bridgeCalls = fakeBridge();
+  host = installFakeHost();
   const pending = new PendingOpen();
   ctx = {
     body,
@@ -111,13 +111,11 @@ describe("primary click", () => {
     ["WEB", "HTTP://EXAMPLE.COM"],
   ])("%s opens in the default browser", (text, url) => {
     expect(click(link(text)).defaultPrevented).toBe(true);
-    expect(bridgeCalls).toEqual([{ command: "shell:opener.open_url", args: { url } }]);
+    expect(host.calls).toEqual([{ command: "shell:opener.open_url", args: { url } }]);
   });
 
   it("reports a browser that cannot be asked", async () => {
-    fakeBridge(() => {
-      throw "Failed to open URL";
-    });
+    host.fail.set("shell:opener.open_url", "Failed to open URL");
     click(link("web"));
     await vi.waitFor(() => expect(ctx.onNotice).toHaveBeenCalledWith("Could not open the URL"));
   });

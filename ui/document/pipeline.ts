@@ -41,15 +41,27 @@ function headingSlug(text: string): string {
 
 /** Renders one document to a sanitised HTML fragment. Never throws. */
 export function renderMarkdown(text: string): string {
+  return DOMPurify.sanitize(renderUnsafe(text), { FORBID_TAGS });
+}
+
+/**
+ * The same sanitised document as nodes of an inert document, for the view.
+ * Skipping the serialise-and-parse round trip saves time on large documents,
+ * inserts exactly the tree the sanitiser checked, and lets the view apply its
+ * image policy before any image reaches a page that would load it.
+ */
+export function renderMarkdownFragment(text: string): DocumentFragment {
+  const fragment = DOMPurify.sanitize(renderUnsafe(text), { FORBID_TAGS, RETURN_DOM_FRAGMENT: true });
+  // The sanitiser gives nothing only for input the HTML parser cannot take, which rendered text never is.
+  return fragment ?? document.createDocumentFragment();
+}
+
+// The front-matter block and the rendered body, before sanitising.
+function renderUnsafe(text: string): string {
   const { fm, body, bodyLine } = splitFrontMatter(text);
   const head = fm === null ? "" : frontMatterDetails(fm, bodyLine);
   const env: RenderEnv = { sourceLineOffset: bodyLine };
-  return DOMPurify.sanitize(head + md.render(body, env), { FORBID_TAGS });
-}
-
-/** The bare engine, for measuring the pipeline's own overhead against it. */
-export function renderBareMarkdown(text: string): string {
-  return md.render(text);
+  return head + md.render(body, env);
 }
 
 /** The one renderer the session can name. */

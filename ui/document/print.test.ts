@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { setBridge } from "../bridge/bridge";
 import { printFocusedPane } from "./print";
-import { fakeBridge } from "./testing/fakeBridge";
+import { installFakeHost } from "../common/fakeHost";
 
 beforeEach(() => {
   document.body.className = "";
@@ -18,29 +18,27 @@ describe("printFocusedPane", () => {
     ["right", "print-right", "print-main", "right"],
   ] as const)("marks the %s pane for print and prints it", async (side, set, cleared, bodyId) => {
     document.body.classList.add(cleared);
-    const calls = fakeBridge();
+    const host = installFakeHost();
     const prepareDiagrams = vi.fn(() => Promise.reject(new Error("no library")));
     const onError = vi.fn();
     await printFocusedPane(side, { onError, prepareDiagrams });
     expect(document.body.classList.contains(set)).toBe(true);
     expect(document.body.classList.contains(cleared)).toBe(false);
     expect(prepareDiagrams).toHaveBeenCalledWith(document.getElementById(bodyId));
-    expect(calls.map((c) => c.command)).toEqual(["print_webview"]);
+    expect(host.calls.map((c) => c.command)).toEqual(["print_webview"]);
     expect(onError).not.toHaveBeenCalled();
   });
 
   it("does nothing when the focused pane shows no document", async () => {
     document.body.innerHTML = '<section class="pane"><div class="placeholder"></div></section>';
-    const calls = fakeBridge();
+    const host = installFakeHost();
     await printFocusedPane("main", { onError: vi.fn() });
-    expect(calls).toEqual([]);
+    expect(host.calls).toEqual([]);
     expect(document.body.className).toBe("");
   });
 
   it("reports a print panel that cannot be opened", async () => {
-    fakeBridge(() => {
-      throw "Failed to open print panel: no printer";
-    });
+    installFakeHost().fail.set("print_webview", "Failed to open print panel: no printer");
     const onError = vi.fn();
     await printFocusedPane("right", { onError });
     expect(onError).toHaveBeenCalledWith("Could not open the print panel");

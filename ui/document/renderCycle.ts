@@ -1,0 +1,43 @@
+import { translate } from "../i18n/i18n";
+import { addCopyButtons } from "./copyButtons";
+import { linkFileNames } from "./fileLinks";
+import { applyImagePolicy } from "./images";
+import { PLAIN_TEXT_THRESHOLD, renderMarkdownFragment } from "./pipeline";
+
+export interface RenderTarget {
+  readonly filePath: string;
+  readonly content: string;
+  readonly roots: readonly string[];
+  /** Puts a code block's text on the clipboard. */
+  copyText(text: string): Promise<unknown>;
+  /** Tells the reader something went wrong (already localised). */
+  onNotice(text: string): void;
+}
+
+/**
+ * Replaces the body's content with the document: rendered and post-processed,
+ * or, above the plain-text threshold, its raw text without any parsing.
+ * Gives whether plain-text mode was used.
+ */
+export function renderDocumentBody(body: HTMLElement, target: RenderTarget): boolean {
+  const { filePath, content, roots } = target;
+  if (content.length > PLAIN_TEXT_THRESHOLD) {
+    const pre = body.ownerDocument.createElement("pre");
+    pre.className = "lumvar-plain";
+    pre.textContent = content;
+    body.replaceChildren(pre);
+    return true;
+  }
+  const fragment = renderMarkdownFragment(content);
+  applyImagePolicy(fragment, filePath, roots);
+  linkFileNames(fragment, filePath, roots);
+  body.replaceChildren(fragment);
+  // Last, and on the live page: the buttons depend on the blocks' computed position.
+  addCopyButtons(
+    body,
+    translate("copyCodeBlock"),
+    (text) => target.copyText(text),
+    () => target.onNotice(translate("copyFailed")),
+  );
+  return false;
+}

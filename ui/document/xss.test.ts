@@ -1,0 +1,90 @@
+import { describe, expect, it } from "vitest";
+import corpus from "./fixtures/xss-corpus.json";
+import { applyImagePolicy } from "./images";
+import { renderMarkdown } from "./pipeline";
+import { renderDocumentBody } from "./renderCycle";
+
+const ROOTS = ["/w/docs"];
+const DOC = "/w/docs/readme.md";
+
+const FORBIDDEN_ELEMENTS =
+  "script, base, meta, link, iframe, frame, frameset, object, embed, applet, portal, form, button:not(.lumvar-copy-btn), textarea, select, dialog";
+const URL_ATTRIBUTES = [
+  "href",
+  "xlink:href",
+  "src",
+  "srcset",
+  "srcdoc",
+  "action",
+  "formaction",
+  "poster",
+  "background",
+  "data",
+  "codebase",
+  "cite",
+  "values",
+  "to",
+  "from",
+  "by",
+];
+const SCRIPT_URL = /javascript:|vbscript:|data:text\/html/;
+
+/** What a browser would make of an attribute value before reading it as a URL. */
+function urlForm(value: string): string {
+  // eslint-disable-next-line no-control-regex
+  return value.replace(/[\u0000-\u0020]/g, "").toLowerCase();
+}
+
+function problems(body: Element): string[] {
+  const found: string[] = [];
+  for (const element of body.querySelectorAll(FORBIDDEN_ELEMENTS))
+    found.push(`element <${element.localName}>`);
+  for (const element of body.querySelectorAll("*")) {
+    for (const attribute of Array.from(element.attributes)) {
+      if (attribute.localName.toLowerCase().startsWith("on")) found.push(`handler ${attribute.name}`);
+      if (URL_ATTRIBUTES.includes(attribute.name) && SCRIPT_URL.test(urlForm(attribute.value))) {
+        found.push(`script URL in ${attribute.name}`);
+      }
+    }
+  }
+  for (const img of body.querySelectorAll("img")) {
+    const src = img.getAttribute("src") ?? "";
+    if (!src.startsWith("lumvar-asset://localhost/") && !src.startsWith("data:"))
+      found.push(`image source ${src}`);
+  }
+  return found;
+}
+
+describe("known XSS payloads", () => {
+  it.each(corpus)("$kind: $payload", ({ payload }) => {
+    // As a string, and as the view inserts it.
+    const parsed = document.createElement("div");
+    parsed.innerHTML = renderMarkdown(payload);
+    applyImagePolicy(parsed, DOC, ROOTS);
+    const viewed = document.createElement("div");
+    document.body.replaceChildren(viewed);
+    const target = {
+      filePath: DOC,
+      content: payload,
+      roots: ROOTS,
+      copyText: async () => null,
+      onNotice: () => {},
+    };
+    renderDocumentBody(viewed, target);
+    expect(problems(parsed)).toEqual([]);
+    expect(problems(viewed)).toEqual([]);
+  });
+
+  it("catches each kind of problem it looks for", () => {
+    const body = document.createElement("div");
+    body.innerHTML =
+      '<iframe></iframe><p onclick="x"></p><a href=" JAVA\tSCRIPT:x"></a><svg><a xlink:href="javascript:x"></a></svg><img src="https://e/x.png">';
+    expect(problems(body)).toEqual([
+      "element <iframe>",
+      "handler onclick",
+      "script URL in href",
+      "script URL in xlink:href",
+      "image source https://e/x.png",
+    ]);
+  });
+});
