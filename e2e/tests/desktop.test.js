@@ -1,0 +1,399 @@
+// The desktop integration in the real app: menu bar keys, Always on Top,
+// menu language, clipboard, printing, window placement at launch, files
+// handed to a running instance, and the close button.
+//
+// Each suite runs on a private X display with a window manager (keep-above,
+// full screen and the close button are the window manager's business) and a
+// private session bus, so nothing here can reach another Lumvar.
+import assert from "node:assert/strict";
+import { execFile, execFileSync, spawn } from "node:child_process";
+import { mkdirSync, mkdtempSync, realpathSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { executable, launch, outDir } from "../lib/harness.js";
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+/** Resolves with the first line a child writes to the given stream. */
+function firstLine(stream, what) {
+  return new Promise((resolve, reject) => {
+    let text = "";
+    const timer = setTimeout(() => reject(new Error(`${what} did not start`)), 15000);
+    stream.on("data", (chunk) => {
+      text += chunk;
+      const end = text.indexOf("\n");
+      if (end >= 0) {
+        clearTimeout(timer);
+        resolve(text.slice(0, end).trim());
+      }
+    });
+  });
+}
+
+/** A private X display running openbox, and a private session bus. */
+async function startDesktop() {
+  const children = [];
+  const stop = () => children.forEach((child) => child.kill());
+  try {
+    const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1400x1000x24", "-nolisten", "tcp"], {
+      stdio: ["ignore", "ignore", "ignore", "pipe"],
+    });
+    children.push(xvfb);
+    const env = { DISPLAY: `:${await firstLine(xvfb.stdio[3], "Xvfb")}` };
+    const bus = spawn("dbus-daemon", ["--session", "--nofork", "--print-address=1"], {
+      stdio: ["ignore", "pipe", "ignore"],
+    });
+    children.push(bus);
+    env.DBUS_SESSION_BUS_ADDRESS = await firstLine(bus.stdout, "dbus-daemon");
+    children.push(spawn("openbox", ["--sm-disable"], { env: { ...process.env, ...env }, stdio: "ignore" }));
+    const desktop = { env, stop, run: (tool, args) => run(env, tool, args) };
+    await until(() => desktop.run("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"]).includes("window id"), "openbox");
+    return desktop;
+  } catch (error) {
+    stop();
+    throw error;
+  }
+}
+
+function run(env, tool, args) {
+  try {
+    return execFileSync(tool, args, { env: { ...process.env, ...env }, encoding: "utf8", stdio: "pipe" });
+  } catch {
+    return "";
+  }
+}
+
+async function until(check, what, timeoutMs = 10000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+/** The app's top-level window, once it is on screen. */
+async function mainWindow(desktop) {
+  return until(() => desktop.run("xdotool", ["search", "--onlyvisible", "--name", "^Lumvar$"]).split("\n")[0], "window");
+}
+
+function windowInfo(desktop, id) {
+  const text = desktop.run("xwininfo", ["-id", id]);
+  const number = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(text)?.[1]);
+  return {
+    mapped: text.includes("IsViewable"),
+    // The frame's corner: the client's absolute position less its offset in the frame.
+    x: number("Absolute upper-left X") - number("Relative upper-left X"),
+    y: number("Absolute upper-left Y") - number("Relative upper-left Y"),
+    width: number("Width"),
+    height: number("Height"),
+  };
+}
+
+const windowStates = (desktop, id) => desktop.run("xprop", ["-id", id, "_NET_WM_STATE"]);
+
+/** Starts recording host events in the page; `events()` reads them back. */
+async function recordEvents(app) {
+  await app.driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    window.__hostEvents = [];
+    const names = ["lumvar://menu", "lumvar://always-on-top", "lumvar://open-files"];
+    Promise.all(names.map((name) => window.lumvar.listen(name, (payload) => window.__hostEvents.push([name, payload]))))
+      .then(() => done(true));`);
+  return {
+    all: () => app.driver.executeScript("return window.__hostEvents.slice()"),
+    clear: () => app.driver.executeScript("window.__hostEvents.length = 0"),
+  };
+}
+
+async function launchOn(desktop, { env = {}, settings } = {}) {
+  let dataDir;
+  if (settings !== undefined) {
+    dataDir = mkdtempSync(join(tmpdir(), "lumvar-e2e-settings-"));
+    writeFileSync(join(dataDir, "settings.json"), settings);
+    env = { ...env, LUMVAR_DATA_DIR: dataDir };
+  }
+  const app = await launch({ env: { ...desktop.env, ...env } });
+  await app.waitFor("return document.readyState === 'complete' && !!window.lumvar");
+  const quit = app.quit;
+  app.quit = async () => {
+    await quit();
+    if (dataDir) rmSync(dataDir, { recursive: true, force: true });
+  };
+  return app;
+}
+
+async function press(desktop, id, ...keys) {
+  desktop.run("xdotool", ["windowactivate", "--sync", id]);
+  for (const key of keys) {
+    desktop.run("xdotool", ["key", "--clearmodifiers", key]);
+    await sleep(150);
+  }
+}
+
+/** The menu bar's pixels: the top strip of the window's client area. */
+function menuBarPixels(desktop, id, name) {
+  mkdirSync(outDir, { recursive: true });
+  const file = join(outDir, `${name}.png`);
+  desktop.run("import", ["-window", id, "-crop", "420x20+0+0", "+repage", file]);
+  return execFileSync("convert", [file, "rgb:-"]);
+}
+
+describe("the menu bar", () => {
+  let desktop;
+  let app;
+  let id;
+  let events;
+  before(async () => {
+    desktop = await startDesktop();
+    app = await launchOn(desktop);
+    id = await mainWindow(desktop);
+    events = await recordEvents(app);
+  });
+  after(async () => {
+    await app?.quit();
+    desktop?.stop();
+  });
+
+  it("sends each item's identifier once when its keys are pressed", async () => {
+    const cases = [
+      ["ctrl+b", "toggle-sidebar"],
+      ["ctrl+shift+c", "copy-markdown"],
+      ["ctrl+equal", "zoom-in"],
+      ["ctrl+minus", "zoom-out"],
+      ["ctrl+0", "actual-size"],
+      ["ctrl+a", "select-all"],
+    ];
+    for (const [keys, expected] of cases) {
+      await events.clear();
+      await press(desktop, id, keys);
+      await until(async () => (await events.all()).length > 0, `the event for ${keys}`);
+      await sleep(300);
+      assert.deepEqual(await events.all(), [["lumvar://menu", expected]], keys);
+    }
+  });
+
+  it("toggles Always on Top from the Window menu and reports each new state", async () => {
+    await events.clear();
+    assert.doesNotMatch(windowStates(desktop, id), /_NET_WM_STATE_ABOVE/);
+    const chooseAlwaysOnTop = () => press(desktop, id, "F10", "Right", "Right", "Right", "Right", "Down", "Return");
+    await chooseAlwaysOnTop();
+    await until(() => /_NET_WM_STATE_ABOVE/.test(windowStates(desktop, id)), "keep-above");
+    await chooseAlwaysOnTop();
+    await until(() => !/_NET_WM_STATE_ABOVE/.test(windowStates(desktop, id)), "keep-above to end");
+    assert.deepEqual(await events.all(), [
+      ["lumvar://always-on-top", true],
+      ["lumvar://always-on-top", false],
+    ]);
+  });
+
+  it("switches the bar to Japanese and back, keeping one set of keys", async () => {
+    const english = menuBarPixels(desktop, id, "menu-bar-english");
+    assert.deepEqual(await app.invoke("set_menu_locale", { locale: "ja" }), { ok: true, value: null });
+    await sleep(300);
+    const japanese = menuBarPixels(desktop, id, "menu-bar-japanese");
+    assert.notDeepEqual(japanese, english, "the bar did not change");
+    for (const locale of ["ja-JP", "JA", ""]) {
+      await app.invoke("set_menu_locale", { locale });
+      await sleep(300);
+      assert.ok(menuBarPixels(desktop, id, "menu-bar-again").equals(english), `"${locale}" gives English`);
+    }
+    // Rebuilt bars replace the old keys rather than adding to them.
+    await events.clear();
+    await press(desktop, id, "ctrl+b");
+    await until(async () => (await events.all()).length > 0, "the event");
+    await sleep(300);
+    assert.deepEqual(await events.all(), [["lumvar://menu", "toggle-sidebar"]]);
+    assert.deepEqual(await app.invoke("set_menu_locale", { locale: 7 }), {
+      ok: false,
+      error: "invalid args `locale` for command `set_menu_locale`: invalid type: integer `7`, expected a string",
+    });
+  });
+
+  it("puts copied text on the clipboard unchanged", async () => {
+    const clipboard = () => desktop.run("xclip", ["-o", "-selection", "clipboard"]);
+    for (const text of ["日本語のテキスト — ノート ✓", "two\nlines", ""]) {
+      assert.deepEqual(await app.invoke("copy_text", { text }), { ok: true, value: null });
+      assert.equal(clipboard(), text);
+    }
+  });
+
+  it("copies the canonical path of an item in an added folder and refuses others", async () => {
+    const folder = realpathSync(mkdtempSync(join(tmpdir(), "lumvar-e2e-copy-")));
+    try {
+      mkdirSync(join(folder, "real ノート"));
+      writeFileSync(join(folder, "real ノート", "a.md"), "# a\n");
+      symlinkSync(join(folder, "real ノート"), join(folder, "alias"));
+      assert.equal((await app.invoke("add_root", { path: folder })).ok, true);
+      assert.deepEqual(await app.invoke("copy_path", { path: join(folder, "alias", "a.md") }), { ok: true, value: null });
+      assert.equal(desktop.run("xclip", ["-o", "-selection", "clipboard"]), join(folder, "real ノート", "a.md"));
+      assert.deepEqual(await app.invoke("copy_path", { path: "/etc/hostname" }), {
+        ok: false,
+        error: "Path is outside the added folders",
+      });
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
+    }
+  });
+
+  it("opens the print dialog only after Print was chosen, once per choice", async () => {
+    const printDialog = () => desktop.run("xdotool", ["search", "--onlyvisible", "--name", "^Print$"]).trim();
+    assert.deepEqual(await app.invoke("print_webview", {}), { ok: true, value: null });
+    await sleep(800);
+    assert.equal(printDialog(), "", "printed without a menu choice");
+
+    await events.clear();
+    await press(desktop, id, "ctrl+p");
+    await until(async () => (await events.all()).length > 0, "the print event");
+    assert.deepEqual(await events.all(), [["lumvar://menu", "print"]]);
+    assert.deepEqual(await app.invoke("print_webview", {}), { ok: true, value: null });
+    const dialog = await until(printDialog, "the print dialog");
+    desktop.run("xdotool", ["windowactivate", "--sync", dialog]);
+    desktop.run("xdotool", ["key", "Escape"]);
+    await until(() => printDialog() === "", "the print dialog to close");
+
+    assert.deepEqual(await app.invoke("print_webview", {}), { ok: true, value: null });
+    await sleep(800);
+    assert.equal(printDialog(), "", "one choice printed twice");
+  });
+});
+
+describe("the window at launch", () => {
+  let desktop;
+  before(async () => {
+    desktop = await startDesktop();
+  });
+  after(() => desktop?.stop());
+
+  const cases = [
+    {
+      name: "a stored placement and always-on-top are applied",
+      settings: JSON.stringify({ alwaysOnTop: true, window: { x: 120, y: 90, width: 900, height: 640 } }),
+      expected: { x: 120, y: 90, width: 900, height: 640 },
+      above: true,
+    },
+    {
+      name: "a placement on a monitor that is gone is centred on the one there is",
+      settings: JSON.stringify({ alwaysOnTop: "true", window: { x: 5000, y: 4000, width: 800, height: 600 } }),
+      expected: { x: 300, y: 200, width: 800, height: 600 },
+      above: false,
+    },
+    {
+      name: "a placement of width 0 leaves the configured size",
+      settings: JSON.stringify({ window: { x: 300, y: 200, width: 0, height: 600 } }),
+      expected: { width: 1240, height: 860 },
+      above: false,
+    },
+    {
+      name: "settings that are not JSON start the app as if there were none",
+      settings: '{"alwaysOnTop": true, "window": ',
+      expected: { width: 1240, height: 860 },
+      above: false,
+    },
+  ];
+  for (const c of cases) {
+    it(c.name, async () => {
+      const app = await launchOn(desktop, { settings: c.settings });
+      try {
+        const id = await mainWindow(desktop);
+        await until(() => {
+          const info = windowInfo(desktop, id);
+          return Object.entries(c.expected).every(([key, value]) => info[key] === value);
+        }, `${JSON.stringify(c.expected)}, have ${JSON.stringify(windowInfo(desktop, id))}`);
+        assert.equal(/_NET_WM_STATE_ABOVE/.test(windowStates(desktop, id)), c.above);
+      } finally {
+        await app.quit();
+      }
+    });
+  }
+
+  it("shows the Japanese menu when the stored locale is ja, as set_menu_locale does", async () => {
+    const first = await launchOn(desktop);
+    let switched;
+    try {
+      const id = await mainWindow(desktop);
+      await first.invoke("set_menu_locale", { locale: "ja" });
+      await sleep(300);
+      switched = menuBarPixels(desktop, id, "menu-bar-switched");
+    } finally {
+      await first.quit();
+    }
+    const second = await launchOn(desktop, { settings: JSON.stringify({ locale: "ja" }) });
+    try {
+      const id = await mainWindow(desktop);
+      await sleep(300);
+      assert.ok(menuBarPixels(desktop, id, "menu-bar-stored-ja").equals(switched));
+    } finally {
+      await second.quit();
+    }
+  });
+});
+
+describe("one instance per user", () => {
+  let desktop;
+  let app;
+  let id;
+  let events;
+  let folder;
+  // A plain `lumvar ARGS` on the same display and bus; resolves with its exit status.
+  const lumvar = (args, cwd) =>
+    new Promise((resolve) => {
+      const env = { ...process.env, ...desktop.env, LUMVAR_DATA_DIR: folder };
+      execFile(executable, args, { env, cwd, timeout: 20000 }, (error) => resolve(error ? (error.code ?? -1) : 0));
+    });
+
+  before(async () => {
+    desktop = await startDesktop();
+    folder = realpathSync(mkdtempSync(join(tmpdir(), "lumvar-e2e-handover-")));
+    app = await launchOn(desktop, { env: { LUMVAR_AUTOMATION_UNIQUE: "1" } });
+    id = await mainWindow(desktop);
+    events = await recordEvents(app);
+  });
+  after(async () => {
+    await app?.quit();
+    desktop?.stop();
+    if (folder) rmSync(folder, { recursive: true, force: true });
+  });
+
+  // The page pulls the queue itself on the event and opens what it gets, adding
+  // the folder of each Markdown file; the host then knows those folders.
+  it("hands the files of a second launch to the running page, with one event", async () => {
+    const files = [join(folder, "one", "a b", "ノート.md"), join(folder, "two", "x.md"), join(folder, "three", "y z.md")];
+    for (const file of files) {
+      mkdirSync(join(file, ".."), { recursive: true });
+      writeFileSync(file, "# note\n");
+    }
+    const known = async () => Promise.all(files.map(async (path) => (await app.invoke("stat_file", { path })).value));
+    assert.deepEqual(await known(), [false, false, false]);
+
+    const args = ["ノート.md", files[1], `file://${join(folder, "three")}/y%20z.md`];
+    assert.equal(await lumvar(args, join(folder, "one", "a b")), 0);
+    await until(async () => (await known()).every(Boolean), "the page to open the handed-over files");
+    assert.deepEqual(await events.all(), [["lumvar://open-files", null]]);
+    assert.deepEqual(await app.invoke("take_pending_open_paths", {}), { ok: true, value: [] });
+  });
+
+  it("hides on the close button, leaving full screen first, and shows again on the next launch", async () => {
+    await press(desktop, id, "F11");
+    await until(() => /_NET_WM_STATE_FULLSCREEN/.test(windowStates(desktop, id)), "full screen");
+    await press(desktop, id, "alt+F4");
+    await until(() => !/_NET_WM_STATE_FULLSCREEN/.test(windowStates(desktop, id)), "full screen to end");
+    assert.equal(windowInfo(desktop, id).mapped, true, "the first close only left full screen");
+
+    await press(desktop, id, "alt+F4");
+    await until(() => !windowInfo(desktop, id).mapped, "the window to hide");
+    assert.deepEqual(await app.invoke("shell:app.version", {}), { ok: true, value: "1.0.0" }, "the app still runs");
+
+    assert.equal(await lumvar([]), 0);
+    await until(() => windowInfo(desktop, id).mapped, "the window to come back");
+  });
+
+  it("hides through hide_main_window too, which always answers null", async () => {
+    assert.deepEqual(await app.invoke("hide_main_window", {}), { ok: true, value: null });
+    await until(() => !windowInfo(desktop, id).mapped, "the window to hide");
+    assert.equal(await lumvar([]), 0);
+    await until(() => windowInfo(desktop, id).mapped, "the window to come back");
+  });
+});
