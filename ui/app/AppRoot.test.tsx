@@ -36,8 +36,13 @@ describe("AppRoot", () => {
     expect(texts(dom, ".placeholder-title")).toEqual(["Lumvar ルムヴァル"]);
     expect(dom.querySelector(".placeholder-hint")).toBeNull();
     expect(texts(dom, ".sidebar-version")).toEqual(["v1.0.0"]);
-    expect(fake.callsOf("shell:theme.set")).toEqual([{ theme: "auto" }]);
+    // The default theme goes out before the saved settings are even asked for.
+    const order = fake.calls.map((c) => c.command);
+    expect(order.indexOf("shell:theme.set")).toBeLessThan(order.indexOf("load_settings"));
+    expect(fake.callsOf("shell:theme.set")[0]).toEqual({ theme: "auto" });
     expect(texts(dom, ".sidebar-note")).toEqual(["Add a folder containing Markdown with “+”"]);
+    await click(query(dom, ".placeholder-add-secondary"));
+    expect(dom.querySelector(".settings-modal")).not.toBeNull();
   });
 
   it("adds a folder, previews on click, keeps on double-click and opens on the right with the middle button", async () => {
@@ -49,7 +54,7 @@ describe("AppRoot", () => {
     await click(row("a.md"));
     await settle();
     expect(texts(dom, ".pane-header-path")).toEqual(["\u2066/w/docs/a.md\u2069"]);
-    expect(texts(dom, ".pane-plain")).toEqual(["# A"]);
+    expect(texts(dom, ".pane .markdown-body h1")).toEqual(["A"]);
     expect(openItems()).toEqual(["open-item active: a.md✕"]);
     expect(query(dom, ".open-row").classList.contains("preview")).toBe(true);
 

@@ -1,7 +1,10 @@
 import { useRef, useState } from "react";
+import { settingsControls } from "../commands/connectWindow";
+import { DropOverlay } from "../commands/DropOverlay";
 import { ContextMenu } from "../common/ContextMenu";
 import { cx } from "../common/cx";
 import { useStore } from "../common/store";
+import { SettingsModal } from "../settings/SettingsModal";
 import { createActions } from "./actions";
 import { NoticeBox } from "./NoticeBox";
 import { Splitter } from "./Splitter";
@@ -18,7 +21,7 @@ export function AppRoot() {
   const state = useStore(store);
   const lazyReady = useLazyProbe();
   const body = useRef<HTMLDivElement>(null);
-  useStartup(store, state.settings.theme);
+  useStartup(store);
 
   const dragSidebar = () => {
     const left = body.current?.getBoundingClientRect().left ?? 0;
@@ -51,6 +54,15 @@ export function AppRoot() {
           onClose={actions.closeMenu}
         />
       )}
+      {state.settingsOpen && (
+        <SettingsModal
+          settings={state.settings}
+          locale={state.locale}
+          version={state.version}
+          {...settingsControls(store)}
+        />
+      )}
+      {state.dropTarget === "window" && <DropOverlay scope="window" />}
       {state.notice && <NoticeBox key={state.notice.id} notice={state.notice} />}
     </div>
   );

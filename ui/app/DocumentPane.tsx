@@ -1,11 +1,14 @@
 import type { CSSProperties } from "react";
 import { host, type FileContent } from "../bridge/commands";
+import { noteScrollReport } from "../commands/connectWindow";
+import { DropOverlay } from "../commands/DropOverlay";
 import { cx } from "../common/cx";
+import { linkMenuItems } from "../document/linkMenu";
 import { PaneDocument } from "../panes/PaneDocument";
 import { PaneHeader } from "../panes/PaneHeader";
 import type { AppActions } from "./actions";
 import type { AppState, Pane } from "./appState";
-import { linkMenuItems, openContextMenu } from "./menus";
+import { openContextMenu } from "./menus";
 import { showInMain, showInRight } from "./paneOps";
 import { defaultScrollPosition } from "./scrollPosition";
 import type { AppStore } from "./store";
@@ -33,6 +36,11 @@ export function DocumentPane({ pane, doc, state, rootPaths, store, actions, styl
     ? state.focusedPane === "main" || state.rightDoc === null
     : state.focusedPane === "right";
   const history = actions.historyButtons(pane);
+  const linkActions = {
+    openInRightPane: actions.openRight,
+    showInfo: actions.infoText,
+    showError: actions.errorText,
+  };
 
   return (
     <section
@@ -71,17 +79,21 @@ export function DocumentPane({ pane, doc, state, rootPaths, store, actions, styl
         scrollPos={store.memory.scroll[pane].get(path) ?? defaultScrollPosition()}
         focused={viewFocused}
         outlineOpen={state.outlineOpen[pane]}
-        onScrollPos={(position) => store.memory.scroll[pane].set(path, position)}
+        onScrollPos={(position) => {
+          store.memory.scroll[pane].set(path, position);
+          noteScrollReport(store);
+        }}
         onOpenMarkdown={(target) => open(target, false)}
         onPinMarkdown={(target) => open(target, true)}
         onOpenInRightPane={actions.openRight}
-        onLinkMenu={(target, at) => openContextMenu(store, at, linkMenuItems(store, target))}
+        onLinkMenu={(target, at) => openContextMenu(store, at, linkMenuItems(target, linkActions))}
         onNotice={actions.infoText}
         onOutlineOpenChange={(value) => actions.setOutlineOpen(pane, value)}
         onOutlineAvailable={(value) => actions.setOutlineAvailable(pane, value)}
         onCopyText={(text) => host.copyText(text).then(() => undefined)}
         onZoomFigure={(svg) => store.update({ lightboxFigure: svg })}
       />
+      {state.dropTarget === pane && <DropOverlay scope="pane" />}
     </section>
   );
 }

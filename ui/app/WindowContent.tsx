@@ -1,4 +1,5 @@
 import { useMemo, useRef } from "react";
+import { DropOverlay } from "../commands/DropOverlay";
 import { Placeholder } from "../panes/Placeholder";
 import type { AppActions } from "./actions";
 import type { AppState } from "./appState";
@@ -44,6 +45,7 @@ export function WindowContent({ state, store, actions }: WindowContentProps) {
             onAddFolder={actions.addFolder}
             onOpenSettings={actions.openSettings}
           />
+          {state.dropTarget === "main" && <DropOverlay scope="pane" />}
         </section>
       )}
       {both && (

@@ -1,4 +1,4 @@
-import { host, shellOps } from "../bridge/commands";
+import { host } from "../bridge/commands";
 import type { Point } from "../common/pointer";
 import { translate } from "../i18n/i18n";
 import type { FileMenuSource } from "../sidebar/sidebarTypes";
@@ -53,26 +53,4 @@ export function sidebarMenuItems(store: AppStore, path: string, source: FileMenu
         ...revealAndCopyItems(store, path),
       ];
   }
-}
-
-/** A link in a document, as the document view reports it for its context menu. */
-export type LinkMenuTarget =
-  { readonly kind: "md"; readonly path: string } | { readonly kind: "url"; readonly url: string };
-
-export function linkMenuItems(store: AppStore, target: LinkMenuTarget): MenuItem[] {
-  if (target.kind === "md") {
-    return [
-      item(translate("openRight"), () => showInRight(store, target.path)),
-      item(translate("copyPath"), () => copyPathWithNotice(store, target.path)),
-    ];
-  }
-  const { url } = target;
-  return [
-    item(translate("openInBrowser"), () =>
-      shellOps.openUrl(url).catch(() => showNotice(store, "error", translate("openUrlFailed"))),
-    ),
-    item(translate("copyUrl"), async () => {
-      if (await runAction(store, () => host.copyText(url))) showNotice(store, "info", translate("urlCopied"));
-    }),
-  ];
 }

@@ -1,12 +1,12 @@
 import { useEffect, useLayoutEffect } from "react";
 import { shell } from "../bridge/bridge";
-import type { ThemeChoice } from "../bridge/commands";
+import { connectWindow } from "../commands/connectWindow";
 import { installScrollbarAllowance } from "./scrollbarAllowance";
 import type { AppStore } from "./store";
 import { applyTheme, watchColourScheme } from "./theme";
 
 /** What the window does once it is on screen, and undoes when it goes. */
-export function useStartup(store: AppStore, theme: ThemeChoice): void {
+export function useStartup(store: AppStore): void {
   // Before the first paint, so rows never shift when the variables arrive.
   useLayoutEffect(() => installScrollbarAllowance(), []);
 
@@ -16,11 +16,13 @@ export function useStartup(store: AppStore, theme: ThemeChoice): void {
       (version) => store.update({ version: typeof version === "string" ? version : "" }),
       () => undefined,
     );
-    store.update({ startupDone: true });
-    return stopWatchingScheme;
+    // The defaults until the saved settings are read; the restore applies those.
+    void applyTheme(store.state.settings.theme);
+    // Host events, keys, drops and the saved session; no enlarged diagram exists yet.
+    const disconnect = connectWindow(store, { lightbox: () => null });
+    return () => {
+      disconnect();
+      stopWatchingScheme();
+    };
   }, [store]);
-
-  useEffect(() => {
-    void applyTheme(theme);
-  }, [theme]);
 }

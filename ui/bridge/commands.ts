@@ -55,6 +55,4 @@ export const shellOps = {
   setTheme: (theme: ThemeChoice) => invoke<null>("shell:theme.set", { theme }),
   /** The chosen folder, or null when the user cancelled the dialog. */
   pickFolder: () => invoke<string | null>("shell:dialog.pick_folder"),
-  /** Opens a web address in the desktop's default browser. */
-  openUrl: (url: string) => invoke<null>("shell:opener.open_url", { url }),
 };

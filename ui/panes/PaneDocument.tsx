@@ -1,6 +1,7 @@
-import type { LinkMenuTarget } from "../app/menus";
 import type { ScrollPosition } from "../app/scrollPosition";
 import type { Point } from "../common/pointer";
+import { MarkdownView } from "../document/MarkdownView";
+import type { LinkTarget } from "../document/links";
 
 /** What a pane hands the document view. */
 export interface PaneDocumentProps {
@@ -15,7 +16,7 @@ export interface PaneDocumentProps {
   readonly onOpenMarkdown: (path: string) => void;
   readonly onPinMarkdown: (path: string) => void;
   readonly onOpenInRightPane: (path: string) => void;
-  readonly onLinkMenu: (target: LinkMenuTarget, at: Point) => void;
+  readonly onLinkMenu: (target: LinkTarget, at: Point) => void;
   readonly onNotice: (text: string) => void;
   readonly onOutlineOpenChange: (open: boolean) => void;
   readonly onOutlineAvailable: (available: boolean) => void;
@@ -23,7 +24,27 @@ export interface PaneDocumentProps {
   readonly onZoomFigure: (svg: string) => void;
 }
 
-/** The document shown in a pane. Until the rendered view is in, the text is shown as it stands. */
-export function PaneDocument({ content }: PaneDocumentProps) {
-  return <pre className="pane-plain">{content}</pre>;
+/**
+ * The document shown in a pane. Everything a pane knows is handed over here;
+ * the view takes what it uses (scroll memory, focus and the outline's
+ * availability reach it as it grows).
+ */
+export function PaneDocument(props: PaneDocumentProps) {
+  return (
+    <MarkdownView
+      filePath={props.filePath}
+      content={props.content}
+      roots={props.roots}
+      themeTick={props.themeTick}
+      outlineOpen={props.outlineOpen}
+      onCopyText={props.onCopyText}
+      onOpenMarkdown={props.onOpenMarkdown}
+      onPinMarkdown={props.onPinMarkdown}
+      onOpenInRightPane={props.onOpenInRightPane}
+      onLinkMenu={(target, x, y) => props.onLinkMenu(target, { x, y })}
+      onNotice={props.onNotice}
+      onOutlineOpenChange={props.onOutlineOpenChange}
+      onZoomFigure={props.onZoomFigure}
+    />
+  );
 }
