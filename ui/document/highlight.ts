@@ -39,7 +39,6 @@ import type { LanguageFn } from "highlight.js";
 
 // Only this fixed set is bundled: the full library would add about a megabyte
 // for languages nobody has asked for, and auto-detection is never used.
-// Registration order matters for grammars that embed others (php-template, xml).
 const LANGUAGES: ReadonlyArray<readonly [string, LanguageFn]> = [
   ["xml", xml],
   ["bash", bash],
