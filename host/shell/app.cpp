@@ -130,6 +130,9 @@ int run(int argc, char** argv) {
   g_signal_connect(application, "open", G_CALLBACK(on_open), &app);
   args.push_back(nullptr);
   const int status = g_application_run(G_APPLICATION(application), static_cast<int>(args.size() - 1), args.data());
+  // The watcher's thread posts through the loop to the bridge, so it stops
+  // before either goes away.
+  app.state.watcher.with([](std::unique_ptr<WatchHandle>& watcher) { watcher.reset(); });
   app.bridge.reset();
   g_object_unref(application);
   g_object_unref(app.context);
