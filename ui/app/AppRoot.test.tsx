@@ -1,3 +1,4 @@
+import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { setBridge } from "../bridge/bridge";
 import { installFakeHost, type FakeHost } from "../common/fakeHost";
@@ -92,9 +93,18 @@ describe("AppRoot", () => {
     expect(fake.callsOf("copy_path")).toEqual([{ path: "/w/docs/a.md" }]);
     expect(texts(dom, ".notice.notice-info")).toEqual(["Path copied"]);
 
-    await mouse(row("b.md"), "contextmenu");
-    await key(window, "Escape");
-    expect(dom.querySelector(".context-menu")).toBeNull();
+    // Escape, a press elsewhere and the window losing focus each close it.
+    const closers: [string, () => Promise<void>][] = [
+      ["Escape", () => key(window, "Escape")],
+      ["press outside", () => mouse(query(dom, ".sidebar-footer"), "mousedown")],
+      ["window blur", () => act(async () => void window.dispatchEvent(new FocusEvent("blur")))],
+    ];
+    for (const [name, close] of closers) {
+      await mouse(row("b.md"), "contextmenu");
+      expect(dom.querySelector(".context-menu"), name).not.toBeNull();
+      await close();
+      expect(dom.querySelector(".context-menu"), name).toBeNull();
+    }
   });
 
   it("shows a refused folder as an error notice and adds nothing", async () => {

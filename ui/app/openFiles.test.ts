@@ -12,8 +12,8 @@ import {
 } from "./openFiles";
 
 // Compact notation: "a" is kept, "a?" is the preview, "a!" is kept and missing.
-const parse = (spec: string): OpenFile[] =>
-  spec
+const parse = (notation: string): OpenFile[] =>
+  notation
     .split(" ")
     .filter(Boolean)
     .map((token) => ({
