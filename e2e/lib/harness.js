@@ -42,9 +42,12 @@ function waitForPort(port, timeoutMs) {
   });
 }
 
-/** A running Lumvar with a WebDriver session on its window. */
-export async function launch({ paths = [], env = {} } = {}) {
-  const dataDir = mkdtempSync(join(tmpdir(), "lumvar-e2e-data-"));
+/**
+ * A running Lumvar with a WebDriver session on its window. Pass `dataDir` to
+ * reuse a data folder across launches (a restart); it is then left in place.
+ */
+export async function launch({ paths = [], env = {}, dataDir: givenDataDir } = {}) {
+  const dataDir = givenDataDir ?? mkdtempSync(join(tmpdir(), "lumvar-e2e-data-"));
   const port = await freePort();
   const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], {
     env: { ...process.env, LUMVAR_DATA_DIR: dataDir, ...env },
@@ -105,7 +108,7 @@ export async function launch({ paths = [], env = {} } = {}) {
         // The session may already have ended with the window.
       } finally {
         driverProcess.kill();
-        rmSync(dataDir, { recursive: true, force: true });
+        if (!givenDataDir) rmSync(dataDir, { recursive: true, force: true });
       }
     },
   };
