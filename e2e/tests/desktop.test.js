@@ -212,6 +212,29 @@ describe("the menu bar", () => {
     });
   });
 
+  it("lets the standard edit items act in the page without telling it", async () => {
+    await app.driver.executeScript(`
+      const field = document.createElement("textarea");
+      field.id = "edit-probe";
+      document.body.appendChild(field);
+      field.focus();`);
+    const value = () => app.driver.executeScript("return document.getElementById('edit-probe').value");
+    await events.clear();
+    await app.invoke("copy_text", { text: "pasted ノート" });
+    await press(desktop, id, "ctrl+v");
+    await until(async () => (await value()) === "pasted ノート", "the paste");
+    await app.driver.executeScript("document.getElementById('edit-probe').select()");
+    await press(desktop, id, "ctrl+x");
+    await until(async () => (await value()) === "", "the cut");
+    await press(desktop, id, "ctrl+z");
+    await until(async () => (await value()) === "pasted ノート", "the undo");
+    await app.driver.executeScript("document.getElementById('edit-probe').setSelectionRange(0, 6)");
+    await press(desktop, id, "ctrl+c");
+    await until(() => desktop.run("xclip", ["-o", "-selection", "clipboard"]) === "pasted", "the copy");
+    assert.deepEqual(await events.all(), []);
+    await app.driver.executeScript("document.getElementById('edit-probe').remove()");
+  });
+
   it("puts copied text on the clipboard unchanged", async () => {
     const clipboard = () => desktop.run("xclip", ["-o", "-selection", "clipboard"]);
     for (const text of ["日本語のテキスト — ノート ✓", "two\nlines", ""]) {
