@@ -46,9 +46,18 @@ async function startDesktop() {
     });
     children.push(bus);
     env.DBUS_SESSION_BUS_ADDRESS = await firstLine(bus.stdout, "dbus-daemon");
-    children.push(spawn("openbox", ["--sm-disable"], { env: { ...process.env, ...env }, stdio: "ignore" }));
+    const wm = spawn("openbox", ["--sm-disable"], {
+      env: { ...process.env, ...env },
+      stdio: ["ignore", "ignore", "pipe"],
+    });
+    children.push(wm);
+    let wmErrors = "";
+    wm.stderr.on("data", (chunk) => (wmErrors += chunk));
     const desktop = { env, stop, run: (tool, args) => run(env, tool, args) };
-    await until(() => desktop.run("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"]).includes("window id"), "openbox");
+    const managed = () => desktop.run("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"]).includes("window id");
+    await until(managed, "openbox", 20000).catch((error) => {
+      throw new Error(`${error.message} on ${env.DISPLAY}: ${wmErrors}`);
+    });
     return desktop;
   } catch (error) {
     stop();
@@ -76,7 +85,10 @@ async function until(check, what, timeoutMs = 10000) {
 
 /** The app's top-level window, once it is on screen. */
 async function mainWindow(desktop) {
-  return until(() => desktop.run("xdotool", ["search", "--onlyvisible", "--name", "^Lumvar$"]).split("\n")[0], "window");
+  return until(
+    () => desktop.run("xdotool", ["search", "--onlyvisible", "--name", "^Lumvar$"]).split("\n")[0],
+    "window",
+  );
 }
 
 function windowInfo(desktop, id) {
@@ -113,9 +125,8 @@ async function launchOn(desktop, { env = {}, settings } = {}) {
   if (settings !== undefined) {
     dataDir = mkdtempSync(join(tmpdir(), "lumvar-e2e-settings-"));
     writeFileSync(join(dataDir, "settings.json"), settings);
-    env = { ...env, LUMVAR_DATA_DIR: dataDir };
   }
-  const app = await launch({ env: { ...desktop.env, ...env } });
+  const app = await launch({ env: { ...desktop.env, ...env }, dataDir });
   await app.waitFor("return document.readyState === 'complete' && !!window.lumvar");
   const quit = app.quit;
   app.quit = async () => {
@@ -250,7 +261,10 @@ describe("the menu bar", () => {
       writeFileSync(join(folder, "real ノート", "a.md"), "# a\n");
       symlinkSync(join(folder, "real ノート"), join(folder, "alias"));
       assert.equal((await app.invoke("add_root", { path: folder })).ok, true);
-      assert.deepEqual(await app.invoke("copy_path", { path: join(folder, "alias", "a.md") }), { ok: true, value: null });
+      assert.deepEqual(await app.invoke("copy_path", { path: join(folder, "alias", "a.md") }), {
+        ok: true,
+        value: null,
+      });
       assert.equal(desktop.run("xclip", ["-o", "-selection", "clipboard"]), join(folder, "real ノート", "a.md"));
       assert.deepEqual(await app.invoke("copy_path", { path: "/etc/hostname" }), {
         ok: false,
@@ -321,10 +335,13 @@ describe("the window at launch", () => {
       const app = await launchOn(desktop, { settings: c.settings });
       try {
         const id = await mainWindow(desktop);
-        await until(() => {
-          const info = windowInfo(desktop, id);
-          return Object.entries(c.expected).every(([key, value]) => info[key] === value);
-        }, `${JSON.stringify(c.expected)}, have ${JSON.stringify(windowInfo(desktop, id))}`);
+        await until(
+          () => {
+            const info = windowInfo(desktop, id);
+            return Object.entries(c.expected).every(([key, value]) => info[key] === value);
+          },
+          `${JSON.stringify(c.expected)}, have ${JSON.stringify(windowInfo(desktop, id))}`,
+        );
         assert.equal(/_NET_WM_STATE_ABOVE/.test(windowStates(desktop, id)), c.above);
       } finally {
         await app.quit();
@@ -383,7 +400,11 @@ describe("one instance per user", () => {
   // The page pulls the queue itself on the event and opens what it gets, adding
   // the folder of each Markdown file; the host then knows those folders.
   it("hands the files of a second launch to the running page, with one event", async () => {
-    const files = [join(folder, "one", "a b", "ノート.md"), join(folder, "two", "x.md"), join(folder, "three", "y z.md")];
+    const files = [
+      join(folder, "one", "a b", "ノート.md"),
+      join(folder, "two", "x.md"),
+      join(folder, "three", "y z.md"),
+    ];
     for (const file of files) {
       mkdirSync(join(file, ".."), { recursive: true });
       writeFileSync(file, "# note\n");
