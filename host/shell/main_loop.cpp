@@ -8,8 +8,10 @@ namespace lumvar {
 
 void GlibMainLoop::post(std::function<void()> task) {
   auto owned = std::make_unique<std::function<void()>>(std::move(task));
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
+  // Always queued, even from the main thread: a task posted while a command
+  // answers must run after that answer, never inside it.
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
         (*static_cast<std::function<void()>*>(data))();
         return G_SOURCE_REMOVE;

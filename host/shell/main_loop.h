@@ -4,7 +4,8 @@
 
 namespace lumvar {
 
-// Posts tasks to the default GLib main context, where GTK runs.
+// Queues tasks on the default GLib main context, where GTK runs; safe from
+// any thread.
 class GlibMainLoop : public MainLoop {
  public:
   void post(std::function<void()> task) override;
