@@ -51,10 +51,14 @@ describe("applyImagePolicy", () => {
 
   it("never lets a srcset or picture source fetch behind the policy", () => {
     const body = withImages(
-      '<picture><source srcset="https://example.com/b.png"><img src="ok.png" srcset="https://example.com/c.png 2x"></picture>',
+      '<picture><source srcset="https://example.com/b.png"><img src="ok.png" srcset="https://example.com/c.png 2x"></picture>' +
+        '<img src="data:image/png;base64,iVBORw0KGgo=" srcset="https://example.com/d.png 1x">',
     );
     expect(body.querySelector("source")).toBeNull();
-    expect(body.querySelector("img")?.hasAttribute("srcset")).toBe(false);
+    expect(Array.from(body.querySelectorAll("img"), (img) => img.hasAttribute("srcset"))).toEqual([
+      false,
+      false,
+    ]);
   });
 
   it("marks an image that fails to load, keeping the source as written", () => {

@@ -9,10 +9,11 @@ import { assetUrl, resolveDocumentRef } from "./paths";
  */
 export function applyImagePolicy(body: ParentNode, docPath: string, roots: readonly string[]): void {
   for (const img of Array.from(body.querySelectorAll("img"))) {
+    // A srcset would let the engine fetch a candidate the policy never saw,
+    // even beside an inline data: source.
+    img.removeAttribute("srcset");
     const src = img.getAttribute("src") ?? "";
     if (src.startsWith("data:")) continue;
-    // A srcset would let the engine fetch a candidate the policy never saw.
-    img.removeAttribute("srcset");
     // Schemes and absolute paths never resolve, so web addresses land here too.
     const resolved = resolveDocumentRef(docPath, src, roots);
     if (resolved === null) {

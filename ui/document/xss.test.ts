@@ -51,6 +51,7 @@ function problems(body: Element): string[] {
     const src = img.getAttribute("src") ?? "";
     if (!src.startsWith("lumvar-asset://localhost/") && !src.startsWith("data:"))
       found.push(`image source ${src}`);
+    if (img.hasAttribute("srcset")) found.push("image srcset");
   }
   return found;
 }
@@ -78,13 +79,14 @@ describe("known XSS payloads", () => {
   it("catches each kind of problem it looks for", () => {
     const body = document.createElement("div");
     body.innerHTML =
-      '<iframe></iframe><p onclick="x"></p><a href=" JAVA\tSCRIPT:x"></a><svg><a xlink:href="javascript:x"></a></svg><img src="https://e/x.png">';
+      '<iframe></iframe><p onclick="x"></p><a href=" JAVA\tSCRIPT:x"></a><svg><a xlink:href="javascript:x"></a></svg><img src="https://e/x.png"><img src="data:," srcset="https://e/y.png">';
     expect(problems(body)).toEqual([
       "element <iframe>",
       "handler onclick",
       "script URL in href",
       "script URL in xlink:href",
       "image source https://e/x.png",
+      "image srcset",
     ]);
   });
 });

@@ -1,0 +1,292 @@
+// Documents rendered in the real window: highlighted code, the front-matter
+// block, local and remote images, links between documents, refused links,
+// and the plain-text fallback for very large files.
+import assert from "node:assert/strict";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { By } from "selenium-webdriver";
+import { launch, repoRoot } from "../lib/harness.js";
+
+const examples = join(repoRoot, "examples");
+const MAIN_BODY = ".pane:not(.pane-right) .markdown-body";
+const PAGE_URL = "lumvar://app/index.html";
+const PLAIN_THRESHOLD = 1_500_000;
+
+// A 1x1 PNG.
+const PNG = Buffer.from(
+  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==",
+  "base64",
+);
+
+const LINKS_DOC = `# Links
+
+- [write to us](mailto:someone@example.com)
+- [the pixel](pixel.png)
+- [above every folder](../../outside.md)
+- [a call](tel:+15550100)
+
+![gone](missing.png)
+`;
+
+describe("documents in the real window", () => {
+  let app;
+  let scratch;
+
+  /** Shows a file of the tree in the main pane as a preview, the way a reader does. */
+  async function preview(path) {
+    const folder = path.slice(0, path.lastIndexOf("/"));
+    const dirRow = await app.driver.findElements(
+      By.css(`.tree-dir[title="${folder}"][aria-expanded="false"]`),
+    );
+    if (dirRow.length > 0) await dirRow[0].click();
+    const row = await app.driver.wait(async () => {
+      const rows = await app.driver.findElements(By.css(`.tree-file[title^="${path} "]`));
+      return rows[0];
+    }, 10000);
+    await row.click();
+    await shown(path);
+  }
+
+  /** Waits until the main pane's tree row for `path` is active and its body is rendered. */
+  function shown(path) {
+    return app.waitFor(
+      `const row = document.querySelector('.tree-file.active');
+       const body = document.querySelector(arguments[1]);
+       return !!row && row.title.startsWith(arguments[0] + " ") && !!body && body.childElementCount > 0;`,
+      15000,
+      path,
+      MAIN_BODY,
+    );
+  }
+
+  function bodyScript(script) {
+    return app.driver.executeScript(
+      `const body = document.querySelector(arguments[0]); ${script}`,
+      MAIN_BODY,
+    );
+  }
+
+  before(async () => {
+    scratch = mkdtempSync(join(tmpdir(), "lumvar-e2e-doc-"));
+    const docs = join(scratch, "docs");
+    mkdirSync(docs);
+    writeFileSync(join(docs, "links.md"), LINKS_DOC);
+    writeFileSync(join(docs, "pixel.png"), PNG);
+    writeFileSync(join(scratch, "outside.md"), "# Outside\n");
+    // Markdown that would render as a heading, a table and code, were it parsed.
+    const head = "# Huge\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n```js\nlet x = 1;\n```\n\nsee links.md\n\n";
+    writeFileSync(join(docs, "huge.md"), head + "x".repeat(PLAIN_THRESHOLD + 1 - head.length));
+    app = await launch({ paths: [examples, docs] });
+    await app.waitFor("return document.querySelectorAll('.tree-root').length === 2");
+  });
+
+  after(async () => {
+    await app?.quit();
+    rmSync(scratch, { recursive: true, force: true });
+  });
+
+  it("renders front matter collapsed, tables, file names as links, and highlighted code", async () => {
+    await preview(join(examples, "README.md"));
+    const readme = await bodyScript(`
+      const details = body.querySelector(":scope > details.lumvar-frontmatter");
+      return {
+        frontMatter: details && {
+          open: details.open,
+          summary: details.querySelector("summary").textContent,
+          text: details.querySelector("pre").textContent,
+          lines: [details.dataset.sourceLine, details.dataset.sourceLineEnd],
+        },
+        heading: [body.querySelector("h1").id, body.querySelector("h1").dataset.sourceLine],
+        tableRows: body.querySelectorAll("table tr").length,
+        fileLinks: Array.from(body.querySelectorAll(".lumvar-filelink"), (s) => [s.textContent, s.dataset.path]),
+      };`);
+    assert.deepEqual(readme.frontMatter, {
+      open: false,
+      summary: "Front matter",
+      text: "title: Lumvar examples\nowner: docs team\ntags: [overview, sample]",
+      lines: ["0", "5"],
+    });
+    assert.deepEqual(readme.heading, ["lumvar-examples", "6"]);
+    assert.equal(readme.tableRows, 5);
+    assert.deepEqual(readme.fileLinks, [
+      ["tasks.md", join(examples, "tasks.md")],
+      ["guides/code-samples.md", join(examples, "guides", "code-samples.md")],
+    ]);
+
+    await preview(join(examples, "guides", "code-samples.md"));
+    const blocks = await bodyScript(`
+      return Array.from(body.querySelectorAll("pre > code"), (code) => ({
+        language: code.className,
+        spans: code.querySelectorAll("span[class^='hljs-']").length,
+        button: !!code.parentElement.querySelector(":scope > button.lumvar-copy-btn[aria-label='Copy code']"),
+        colour: Array.from(code.querySelectorAll("span[class^='hljs-']")).some(
+          (span) => getComputedStyle(span).color !== getComputedStyle(code).color,
+        ),
+      }));`);
+    assert.deepEqual(
+      blocks.map((b) => b.language),
+      ["language-ts", "language-cpp", "language-python", "language-bash", "language-json"],
+    );
+    for (const block of blocks) {
+      assert.ok(block.spans > 0, `${block.language} has no highlighting`);
+      assert.ok(block.button, `${block.language} has no copy button`);
+      assert.ok(block.colour, `${block.language} highlighting has no colour`);
+    }
+    await app.screenshot("document-code-light");
+  });
+
+  it("follows the dark colour scheme when the theme is set to dark", async () => {
+    await preview(join(examples, "guides", "code-samples.md"));
+    const colours = () =>
+      bodyScript(`return {
+        dark: matchMedia("(prefers-color-scheme: dark)").matches,
+        text: getComputedStyle(body).color,
+        keyword: getComputedStyle(body.querySelector(".hljs-keyword")).color,
+      };`);
+    const light = await colours();
+    assert.equal(light.dark, false);
+    const set = await app.invoke("shell:theme.set", { theme: "dark" });
+    assert.equal(set.ok, true, JSON.stringify(set));
+    try {
+      await app.waitFor('return matchMedia("(prefers-color-scheme: dark)").matches');
+      const dark = await colours();
+      assert.notEqual(dark.text, light.text);
+      assert.notEqual(dark.keyword, light.keyword);
+      await app.screenshot("document-code-dark");
+    } finally {
+      await app.invoke("shell:theme.set", { theme: "light" });
+      await app.waitFor('return !matchMedia("(prefers-color-scheme: dark)").matches');
+    }
+  });
+
+  it("loads a local image through the asset scheme and never fetches a remote one", async () => {
+    await preview(join(examples, "guides", "images.md"));
+    await app.waitFor(`return document.querySelector(arguments[0] + " img")?.complete`, 10000, MAIN_BODY);
+    const images = await bodyScript(`
+      const img = body.querySelector("img");
+      const blocked = body.querySelector(".lumvar-blocked-img");
+      return {
+        local: [img.getAttribute("src"), img.naturalWidth > 0, img.classList.contains("lumvar-broken-img")],
+        blocked: blocked && [blocked.textContent, blocked.title],
+        sources: Array.from(body.querySelectorAll("img"), (i) => i.getAttribute("src")),
+        fetched: performance.getEntriesByType("resource").map((e) => e.name).filter((n) => !n.startsWith("lumvar")),
+      };`);
+    assert.deepEqual(images.local, [
+      "lumvar-asset://localhost" + join(examples, "images", "logo.svg"),
+      true,
+      false,
+    ]);
+    assert.deepEqual(images.blocked, [
+      "🚫 Image blocked: https://example.com/badge.svg",
+      "External or out-of-scope images are not loaded (read-only scope)",
+    ]);
+    assert.equal(images.sources.length, 1);
+    assert.deepEqual(images.fetched, []);
+    await app.driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       document.querySelector(arguments[0] + " img").decode().then(() =>
+         requestAnimationFrame(() => requestAnimationFrame(() => done())));`,
+      MAIN_BODY,
+    );
+    await app.screenshot("document-images");
+  });
+
+  it("opens a relative link as a preview, and pins it on a second click within 400 ms", async () => {
+    const readme = join(examples, "README.md");
+    const designNote = join(examples, "design-note.md");
+    const tasks = join(examples, "tasks.md");
+    const openList = () =>
+      app.driver.executeScript(
+        `return Array.from(document.querySelectorAll(".open-item"), (li) =>
+           [li.querySelector(".open-row").title.replace(/^.*?(\\/\\S+\\.md).*$/, "$1"), li.classList.contains("open-pinned")]);`,
+      );
+    const link = (text) =>
+      app.driver.findElement(By.xpath(`//div[contains(@class,'markdown-body')]//a[text()='${text}']`));
+
+    // One click previews the target; once the window has passed, a click in the text does nothing more.
+    await preview(readme);
+    await link("Release tasks").click();
+    await shown(tasks);
+    assert.equal(await bodyScript("return body.querySelector('h1').textContent"), "Release tasks");
+    await new Promise((r) => setTimeout(r, 500));
+    await app.driver.findElement(By.css(`${MAIN_BODY} h1`)).click();
+    assert.deepEqual(await openList(), [[tasks, false]]);
+
+    // Two quick clicks: the first opens the design note, the second keeps it open.
+    await preview(readme);
+    const target = await link("Design note");
+    await app.driver.actions().move({ origin: target }).click().pause(50).click().perform();
+    await shown(designNote);
+    await app.waitFor(
+      `return document.querySelector(".open-item.open-pinned .open-row")?.title === arguments[0]`,
+      5000,
+      designNote,
+    );
+    assert.deepEqual(await openList(), [[designNote, true]]);
+    assert.equal(await bodyScript("return body.querySelector('h1').textContent"), "Watcher design note");
+    assert.equal(await app.driver.executeScript("return location.href"), PAGE_URL);
+  });
+
+  it("refuses links it cannot open, with a notice, and marks a missing image as broken", async () => {
+    await preview(join(scratch, "docs", "links.md"));
+    const cases = [
+      ["write to us", "Link blocked (outside the added folders or unsupported)"],
+      ["the pixel", "This links to a non-Markdown file (open it in an external editor)"],
+      ["above every folder", "Link blocked (outside the added folders or unsupported)"],
+      ["the pixel", "This links to a non-Markdown file (open it in an external editor)"],
+      ["a call", "Link blocked (outside the added folders or unsupported)"],
+    ];
+    for (const [text, notice] of cases) {
+      await app.driver.findElement(By.linkText(text)).click();
+      const shownNotice = await app.waitFor(
+        `const n = document.querySelector(".notice"); return n && n.textContent === arguments[0] && n.textContent`,
+        5000,
+        notice,
+      );
+      assert.equal(shownNotice, notice, text);
+    }
+    assert.equal(await app.driver.executeScript("return location.href"), PAGE_URL);
+    const active = await app.driver.executeScript("return document.querySelector('.tree-file.active').title");
+    assert.ok(active.startsWith(join(scratch, "docs", "links.md") + " "), active);
+
+    const broken = await app.waitFor(
+      `const img = document.querySelector(arguments[0] + " img.lumvar-broken-img"); return img && img.alt`,
+      5000,
+      MAIN_BODY,
+    );
+    assert.equal(broken, "⚠️ Cannot load image: missing.png");
+  });
+
+  it("shows a file longer than the threshold as plain text under a banner", async () => {
+    await preview(join(scratch, "docs", "huge.md"));
+    const page = await app.driver.executeScript(
+      `const pane = document.querySelector(".pane:not(.pane-right) .markdown-pane");
+       const body = pane.querySelector(".markdown-body");
+       const pre = body.querySelector(":scope > pre.lumvar-plain");
+       return {
+         banner: pane.querySelector(":scope > .plain-banner")?.textContent,
+         children: body.childElementCount,
+         length: pre && pre.textContent.length,
+         start: pre && pre.textContent.slice(0, 6),
+         rendered: body.querySelectorAll("h1, table, code, .lumvar-copy-btn, .lumvar-filelink").length,
+       };`,
+    );
+    assert.deepEqual(page, {
+      banner: "Large file — showing plain text (GFM-style rendering skipped)",
+      children: 1,
+      length: PLAIN_THRESHOLD + 1,
+      start: "# Huge",
+      rendered: 0,
+    });
+    await app.screenshot("document-plain-text");
+
+    // The banner goes with the large file.
+    await preview(join(scratch, "docs", "links.md"));
+    assert.equal(
+      await app.driver.executeScript("return document.querySelectorAll('.plain-banner').length"),
+      0,
+    );
+  });
+});
