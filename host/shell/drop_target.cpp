@@ -11,7 +11,8 @@ inline constexpr const char* kDragEvent = "shell:drag";
 
 struct DropState {
   ShellContext* shell = nullptr;
-  bool inside = false;  // GTK 3 has no enter signal: the first motion is the enter
+  bool inside = false;     // GTK 3 has no enter signal: the first motion is the enter
+  bool requested = false;  // we asked for the dropped URIs and their answer is due
 };
 
 bool offers_files(GdkDragContext* context) {
@@ -49,8 +50,11 @@ void on_leave(GtkWidget*, GdkDragContext* context, guint, gpointer data) {
   state.shell->events->emit(kDragEvent, payload);
 }
 
-gboolean on_drop(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time, gpointer) {
+// GTK sends "drag-leave" just before "drag-drop", so the page has already
+// been told the pointer left; the drop itself is recognised by our request.
+gboolean on_drop(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time, gpointer data) {
   if (!offers_files(context)) return FALSE;
+  static_cast<DropState*>(data)->requested = true;
   gtk_drag_get_data(widget, context, gdk_atom_intern_static_string("text/uri-list"), time);
   return TRUE;
 }
@@ -58,7 +62,8 @@ gboolean on_drop(GtkWidget* widget, GdkDragContext* context, gint, gint, guint t
 void on_data(GtkWidget* widget, GdkDragContext* context, gint x, gint y, GtkSelectionData* selection, guint,
              guint time, gpointer data) {
   auto& state = *static_cast<DropState*>(data);
-  if (!state.inside) return;  // a drag WebKit asked for itself
+  if (!state.requested) return;  // a drag WebKit asked for itself
+  state.requested = false;
   state.inside = false;
   const guchar* raw = gtk_selection_data_get_data(selection);
   const gint length = gtk_selection_data_get_length(selection);

@@ -4,6 +4,7 @@ namespace lumvar {
 namespace {
 
 inline constexpr const char* kWindowChangedEvent = "shell:window-changed";
+inline constexpr const char* kMouseButtonEvent = "shell:mouse-button";
 
 Json window_geometry(GtkWindow* window) {
   int x = 0;
@@ -36,6 +37,27 @@ gboolean on_state(GtkWidget*, GdkEventWindowState*, gpointer data) {
   return FALSE;
 }
 
+// WebKitGTK hands the mouse's side buttons (X buttons 8 and 9) to the page as
+// left-button presses, so the page cannot tell back from forward and would
+// take them for clicks. The shell keeps both press and release from WebKit
+// and names the released button with the page's numbers: 3 back, 4 forward.
+int page_side_button(guint button) {
+  if (button == 8) return 3;
+  if (button == 9) return 4;
+  return -1;
+}
+
+gboolean on_side_button(GtkWidget*, GdkEventButton* event, gpointer data) {
+  const int button = page_side_button(event->button);
+  if (button < 0) return FALSE;
+  if (event->type == GDK_BUTTON_RELEASE) {
+    Json payload = Json::object();
+    payload["button"] = button;
+    static_cast<EventSink*>(data)->emit(kMouseButtonEvent, payload);
+  }
+  return TRUE;
+}
+
 }  // namespace
 
 void register_window_operations(ShellContext& shell) {
@@ -44,6 +66,8 @@ void register_window_operations(ShellContext& shell) {
   });
   g_signal_connect(shell.window, "configure-event", G_CALLBACK(on_configure), shell.events);
   g_signal_connect(shell.window, "window-state-event", G_CALLBACK(on_state), shell.events);
+  g_signal_connect(shell.view, "button-press-event", G_CALLBACK(on_side_button), shell.events);
+  g_signal_connect(shell.view, "button-release-event", G_CALLBACK(on_side_button), shell.events);
 }
 
 }  // namespace lumvar

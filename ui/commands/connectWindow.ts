@@ -35,7 +35,7 @@ import { listenFileChanges } from "./fileChanges";
 import { subscribeHostEvent } from "./hostEvents";
 import { listenOpenFiles, openPaths, pullPendingOpenPaths, type OpenPathsDeps } from "./openPaths";
 import { copyMarkdownSelectionOrFile, selectAllInPane } from "./paneSelection";
-import { installCommandInputs } from "./shortcuts";
+import { installCommandInputs, listenShellMouseButtons } from "./shortcuts";
 import { keepWatchSetCurrent } from "./watchSet";
 import { zoom, type LightboxZoom } from "./zoom";
 
@@ -150,6 +150,7 @@ export function connectWindow(store: AppStore, options: WindowOptions): () => vo
     listenOpenFiles(loaders),
     listenMenu(targets),
     installCommandInputs(options.win ?? window, targets),
+    listenShellMouseButtons(targets),
     listenDrag({
       store,
       rightPaneLeft: () => rightPaneLeftOnPage(),

@@ -2,7 +2,13 @@ import { afterEach, describe, expect, it } from "vitest";
 import { setBridge } from "../bridge/bridge";
 import { installHostDouble, settle } from "./testing/hostDouble";
 import { ACTION_NAMES, listenMenu, menuCommand, type CommandName, type CommandTargets } from "./commandTable";
-import { installCommandInputs, matchShortcut, mouseCommand, type KeyPress } from "./shortcuts";
+import {
+  installCommandInputs,
+  listenShellMouseButtons,
+  matchShortcut,
+  mouseCommand,
+  type KeyPress,
+} from "./shortcuts";
 
 afterEach(() => setBridge(null));
 
@@ -124,6 +130,24 @@ describe("installCommandInputs", () => {
     await settle();
     stop();
     expect(log.sort()).toEqual(["error Error: boom", "error lightbox gone"]);
+  });
+});
+
+describe("listenShellMouseButtons", () => {
+  it("moves the history for the buttons the shell names and ignores anything else", async () => {
+    const host = installHostDouble();
+    const log: string[] = [];
+    const stop = listenShellMouseButtons({ current: recordingTargets(log) });
+    await settle();
+    for (const payload of [{ button: 3 }, { button: 4 }, { button: 0 }, { button: "3" }, 3, null, {}]) {
+      host.emit("shell:mouse-button", payload);
+    }
+    await settle();
+    expect(log).toEqual(["history -1", "history 1"]);
+    stop();
+    host.emit("shell:mouse-button", { button: 3 });
+    await settle();
+    expect(log).toHaveLength(2);
   });
 });
 

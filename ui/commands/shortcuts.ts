@@ -1,5 +1,6 @@
 import { isMacPlatform } from "../i18n/i18n";
 import { runCommand, type CommandName, type CommandTargets } from "./commandTable";
+import { subscribeHostEvent } from "./hostEvents";
 import { isTextField } from "./textFields";
 
 /** The parts of a key press the table looks at. */
@@ -85,4 +86,17 @@ export function installCommandInputs(
     win.removeEventListener("keydown", onKey);
     win.removeEventListener("mouseup", onMouseUp);
   };
+}
+
+/**
+ * The side buttons as the shell reports them where the web view does not
+ * tell them apart itself (WebKitGTK): the payload names the page's button.
+ */
+export function listenShellMouseButtons(targets: { readonly current: CommandTargets }): () => void {
+  return subscribeHostEvent<unknown>("shell:mouse-button", (payload) => {
+    const button =
+      typeof payload === "object" && payload !== null ? (payload as { button?: unknown }).button : null;
+    const name = typeof button === "number" ? mouseCommand(button) : null;
+    if (name) void runCommand(name, targets.current);
+  });
 }

@@ -1,0 +1,120 @@
+// Reading the window the way a person does (the tree, the open-file list, the
+// panes, the notices) and the two texts the app keeps in its data folder.
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { By } from "selenium-webdriver";
+import { clickButton, screenPointOf, until } from "./screen.js";
+
+/** Writes files given as {relative path: text} under `base`, creating folders. */
+export function writeTree(base, files) {
+  for (const [rel, text] of Object.entries(files)) {
+    mkdirSync(dirname(join(base, rel)), { recursive: true });
+    writeFileSync(join(base, rel), text);
+  }
+}
+
+/** A stored text of the data folder parsed, or null while there is none. */
+export function stored(dataDir, name) {
+  const file = join(dataDir, name);
+  return existsSync(file) ? JSON.parse(readFileSync(file, "utf8")) : null;
+}
+
+/** Waits until the stored text `name` ("session.json") satisfies `check`; gives it back. */
+export function storedWhen(dataDir, name, check, what) {
+  return until(
+    () => {
+      const value = stored(dataDir, name);
+      return value && check(value) ? value : null;
+    },
+    `${name} to hold ${what}`,
+    15000,
+  );
+}
+
+/**
+ * The open-file list as shown: each entry's path (its tooltip less the note
+ * in brackets that previews and missing files carry), flags, and which pane
+ * shows it.
+ */
+export function openList(app) {
+  return app.driver.executeScript(`
+    return [...document.querySelectorAll(".open-item")].map((item) => ({
+      path: item.querySelector(".open-row").title.replace(/ ?[(（][^/]*$/, ""),
+      preview: !item.classList.contains("open-pinned"),
+      missing: item.classList.contains("missing") && !!item.querySelector(".open-missing-mark"),
+      main: item.classList.contains("active"),
+      right: item.classList.contains("active-right"),
+    }));`);
+}
+
+/** What each pane shows: its path, the document's text and the reload stamp, or null. */
+export function panes(app) {
+  return app.driver.executeScript(`
+    const read = (pane) => pane && pane.querySelector(".pane-header-path") ? {
+      path: pane.querySelector(".pane-header-path").title,
+      text: pane.querySelector(".markdown-body")?.textContent ?? "",
+      reloaded: pane.querySelector(".pane-header-reloaded")?.textContent ?? null,
+    } : null;
+    return {
+      main: read(document.querySelector(".content > .pane:not(.pane-right)")),
+      right: read(document.querySelector(".content > .pane-right")),
+    };`);
+}
+
+/** The labels of the folders in the tree, in order. */
+export function treeRoots(app) {
+  return app.driver.executeScript(`return [...document.querySelectorAll(".tree-root")].map((r) => r.title);`);
+}
+
+/** Starts keeping every notice the window shows; `seen()` gives them back as [kind, text]. */
+export async function recordNotices(app) {
+  await app.driver.executeScript(`
+    window.__notices = [];
+    const note = (el) => {
+      if (el.nodeType === 1 && el.classList.contains("notice")) {
+        window.__notices.push([el.classList.contains("notice-error") ? "error" : "info", el.textContent]);
+      }
+    };
+    document.querySelectorAll(".notice").forEach(note);
+    new MutationObserver((changes) => changes.forEach((c) => c.addedNodes.forEach(note)))
+      .observe(document.body, { childList: true, subtree: true });`);
+  return {
+    seen: () => app.driver.executeScript("return window.__notices.slice()"),
+    clear: () => app.driver.executeScript("window.__notices.length = 0"),
+  };
+}
+
+/** Waits for the notice on screen to be the one given (kind and exact text). */
+export function noticeShown(app, kind, text) {
+  return app.waitFor(
+    `const n = document.querySelector(".notice");
+     return !!n && n.classList.contains("notice-" + arguments[0]) && n.textContent === arguments[1];`,
+    15000,
+    kind,
+    text,
+  );
+}
+
+/** Clicks a file row of the tree: "click" previews, "double" keeps, "middle" opens on the right. */
+export async function openFromTree(app, path, how = "click") {
+  const row = await app.driver.wait(async () => {
+    const rows = await app.driver.findElements(By.css(".tree-file"));
+    for (const candidate of rows) {
+      if ((await candidate.getAttribute("title")).startsWith(`${path} (`)) return candidate;
+    }
+    return null;
+  }, 15000);
+  // The middle button goes through the X server: WebDriver's middle button
+  // ends in a left click in this web view.
+  if (how === "middle") await clickButton(2, await screenPointOf(app, row));
+  else if (how === "double") await app.driver.actions().doubleClick(row).perform();
+  else await row.click();
+}
+
+/** Waits for a pane to show `path` with `text` somewhere in its document. */
+export function paneShows(app, pane, path, text = "") {
+  return until(async () => {
+    const shown = (await panes(app))[pane];
+    return shown && shown.path === path && shown.text.includes(text);
+  }, `the ${pane} pane to show ${path}`);
+}
