@@ -1,0 +1,159 @@
+// Documents rewritten, removed and re-created by other programs while they
+// are open: the real watcher, real child processes writing the files.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, realpathSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { By } from "selenium-webdriver";
+import { launch } from "../lib/harness.js";
+import {
+  noticeShown,
+  openFromTree,
+  openList,
+  paneShows,
+  panes,
+  recordNotices,
+  writeTree,
+} from "../lib/page.js";
+import { sleep, until } from "../lib/screen.js";
+
+/** Another program replaces the file's text in place, as a shell redirection does. */
+const rewrite = (path, text) => execFileSync("sh", ["-c", 'printf "%s" "$1" > "$2"', "sh", text, path]);
+const remove = (path) => execFileSync("rm", [path]);
+
+const STAMP = /^↻ reloaded \d{1,2}:\d{2}:\d{2}/;
+
+describe("reload on change", () => {
+  let app;
+  let base;
+  let notices;
+  const doc = (name) => join(base, "notes", name);
+  const entry = async (path) => (await openList(app)).find((e) => e.path === path);
+
+  /** Starts keeping the file-changed events the page hears; `heard()` gives their paths. */
+  async function recordChanges() {
+    await app.driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      window.__changed = [];
+      window.lumvar.listen("lumvar://file-changed", (path) => window.__changed.push(path)).then(() => done(true));`);
+    return {
+      heard: () => app.driver.executeScript("return window.__changed.slice()"),
+      clear: () => app.driver.executeScript("window.__changed.length = 0"),
+    };
+  }
+
+  before(async () => {
+    base = realpathSync(mkdtempSync(join(tmpdir(), "lumvar-e2e-reload-")));
+    const files = {};
+    for (const name of ["a", "b", "c", "d"])
+      files[`notes/${name}.md`] = `# ${name}\n\nFirst text of ${name}.\n`;
+    writeTree(base, files);
+    app = await launch({ paths: [join(base, "notes")] });
+    await app.waitFor("return document.querySelectorAll('.tree-file').length === 4", 20000);
+    notices = await recordNotices(app);
+  });
+  after(async () => {
+    await app?.quit();
+    if (base) rmSync(base, { recursive: true, force: true });
+  });
+
+  it("a rewritten file re-renders in both panes showing it, stamped, soon after the write", async () => {
+    await openFromTree(app, doc("a.md"), "double");
+    await paneShows(app, "main", doc("a.md"), "First text of a.");
+    await openFromTree(app, doc("a.md"), "middle");
+    await paneShows(app, "right", doc("a.md"), "First text of a.");
+    // The page notes when each version first appears in both panes.
+    await app.driver.executeScript(`
+      window.__seenAt = {};
+      const check = () => {
+        const bodies = [...document.querySelectorAll(".content > .pane .markdown-body")];
+        const v = /Version (\\d+)/.exec(bodies[0]?.textContent ?? "")?.[1];
+        if (v && bodies.length === 2 && bodies.every((b) => b.textContent.includes("Version " + v + "."))) {
+          window.__seenAt[v] ??= Date.now();
+        }
+      };
+      new MutationObserver(check).observe(document.querySelector(".content"), {
+        childList: true, subtree: true, characterData: true });`);
+    const delays = [];
+    for (let version = 1; version <= 5; version++) {
+      rewrite(doc("a.md"), `# a\n\nVersion ${version}.\n`);
+      const written = Date.now();
+      const seenAt = await app.waitFor("return window.__seenAt[arguments[0]]", 10000, String(version));
+      delays.push(seenAt - written);
+      const shown = await panes(app);
+      assert.match(shown.main.reloaded, STAMP);
+      assert.equal(shown.right.reloaded, shown.main.reloaded, "one stamp for both panes");
+      await sleep(300);
+    }
+    console.log(`write → both panes re-rendered, ms: ${delays.join(", ")}`);
+    // The watcher settles a burst for about 200 ms; the bound is wide for a loaded machine.
+    for (const delay of delays) assert.ok(delay < 1500, `re-rendered ${delay} ms after the write`);
+    assert.deepEqual(await notices.seen(), []);
+  });
+
+  it("a shown file deleted keeps its text and is marked missing; written again, it reloads", async () => {
+    // The right pane is closed so only the main pane shows a.md.
+    await app.driver.findElement(By.css(".pane-right .pane-close")).click();
+    await until(async () => (await panes(app)).right === null, "the right pane to close");
+    remove(doc("a.md"));
+    await until(async () => (await entry(doc("a.md")))?.missing, "the missing mark");
+    await noticeShown(
+      app,
+      "error",
+      "Reload failed (the file may have been deleted or moved): Cannot resolve path: No such file or directory (os error 2)",
+    );
+    assert.match((await panes(app)).main.text, /Version 5\./);
+
+    rewrite(doc("a.md"), "# a\n\nBack again.\n");
+    await paneShows(app, "main", doc("a.md"), "Back again.");
+    await until(async () => (await entry(doc("a.md")))?.missing === false, "the mark to clear");
+    assert.match((await panes(app)).main.reloaded, STAMP);
+  });
+
+  it("a listed file no pane shows is marked missing when deleted and cleared when re-created, silently", async () => {
+    await openFromTree(app, doc("b.md"), "double");
+    await paneShows(app, "main", doc("b.md"));
+    await app.driver.findElement(By.css(`.open-row[title="${doc("a.md")}"]`)).click();
+    await paneShows(app, "main", doc("a.md"), "Back again.");
+    await notices.clear();
+    remove(doc("b.md"));
+    await until(async () => (await entry(doc("b.md")))?.missing, "the missing mark");
+    rewrite(doc("b.md"), "# b\n\nRe-created.\n");
+    await until(async () => (await entry(doc("b.md")))?.missing === false, "the mark to clear");
+    assert.deepEqual(await notices.seen(), []);
+    assert.equal((await panes(app)).main.path, doc("a.md"));
+  });
+
+  it("a preview replaced by another leaves the watch set; an empty list watches nothing", async () => {
+    const changes = await recordChanges();
+    await openFromTree(app, doc("c.md"));
+    await paneShows(app, "main", doc("c.md"));
+    rewrite(doc("c.md"), "# c\n\nWatched while previewed.\n");
+    await paneShows(app, "main", doc("c.md"), "Watched while previewed.");
+
+    await openFromTree(app, doc("d.md"));
+    await paneShows(app, "main", doc("d.md"));
+    assert.equal(await entry(doc("c.md")), undefined);
+    await changes.clear();
+    rewrite(doc("c.md"), "# c\n\nNo longer watched.\n");
+    rewrite(doc("d.md"), "# d\n\nStill watched.\n");
+    await paneShows(app, "main", doc("d.md"), "Still watched.");
+    await sleep(500);
+    assert.deepEqual(await changes.heard(), [doc("d.md")]);
+
+    // Closing every entry empties the watch set.
+    for (let n = (await openList(app)).length; n > 0; n--) {
+      const item = await app.driver.findElement(By.css(".open-item"));
+      await app.driver.actions().move({ origin: item }).perform();
+      await item.findElement(By.css(".open-close")).click();
+      await until(async () => (await openList(app)).length === n - 1, "the entry to close");
+    }
+    await changes.clear();
+    rewrite(doc("a.md"), "# a\n\nUnwatched.\n");
+    rewrite(doc("d.md"), "# d\n\nUnwatched.\n");
+    await sleep(1000);
+    assert.deepEqual(await changes.heard(), []);
+  });
+});
