@@ -32,6 +32,7 @@ export function AppRoot() {
     <div
       className={cx("app app-root", state.settings.fullWidthBody && "full-width-body")}
       data-lazy-ready={lazyReady ? "true" : "false"}
+      data-locale={state.locale}
     >
       <div className="body" ref={body}>
         {state.sidebarVisible && (
