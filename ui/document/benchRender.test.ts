@@ -21,5 +21,15 @@ describe("buildBenchDocument", () => {
     expect(body.querySelectorAll("input.task-list-item-checkbox").length).toBeGreaterThan(1);
     expect(body.querySelectorAll(".lumvar-filelink").length).toBeGreaterThan(0);
     expect(timings.ratio).toBeCloseTo(timings.cycleMs / timings.bareMs);
+    expect(Object.keys(timings.phases)).toEqual([
+      "markdown + highlight",
+      "sanitise",
+      "image policy",
+      "file links",
+      "insert",
+      "copy buttons",
+      "style",
+      "layout",
+    ]);
   });
 });

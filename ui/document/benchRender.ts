@@ -1,6 +1,6 @@
-import { REGISTERED_LANGUAGES } from "./highlight";
 import MarkdownIt from "markdown-it";
-import { renderDocumentBody } from "./renderCycle";
+import { forgetHighlights, REGISTERED_LANGUAGES } from "./highlight";
+import { renderDocumentBody, type RenderTarget } from "./renderCycle";
 
 // Building blocks for the render benchmark that runs inside the real web view:
 // a large, realistic document, and the two timings it compares.
@@ -79,7 +79,10 @@ function section(index: number, next: () => number): string {
 
 function fence(index: number): string {
   const language = REGISTERED_LANGUAGES[index % REGISTERED_LANGUAGES.length] ?? "plaintext";
-  const body = Array.from({ length: 6 }, () => snippet(language)).join("\n\n");
+  // Every block differs, as in a real document, so none is highlighted from memory of another.
+  const body = Array.from({ length: 6 }, (_, part) => `${snippet(language)}\nitem_${index}_${part}`).join(
+    "\n\n",
+  );
   return `\`\`\`${language}\n${body}\n\`\`\`\n`;
 }
 
@@ -112,9 +115,13 @@ export function buildBenchDocument(targetChars = 1_000_000, fences = 200): strin
 export interface RenderTimings {
   /** markdown-it's own render of the text, in milliseconds (median). */
   readonly bareMs: number;
-  /** The view's whole cycle: render, sanitise, post-passes and layout, in milliseconds (median). */
+  /** The view's whole first render of the text: render, sanitise, post-passes and layout, in milliseconds (median). */
   readonly cycleMs: number;
   readonly ratio: number;
+  /** The same text rendered again, as on a reload or a change of colour scheme, in milliseconds (median). */
+  readonly rerenderMs: number;
+  /** The median time of each step of the first render and of the render again, in cycle order, in milliseconds. */
+  readonly phases: Readonly<Record<string, readonly [first: number, again: number]>>;
 }
 
 function median(values: number[]): number {
@@ -122,15 +129,41 @@ function median(values: number[]): number {
   return sorted[Math.floor(sorted.length / 2)] ?? 0;
 }
 
+/** Times the steps of one cycle: each mark closes the step since the previous one. */
+function phaseClock(phases: Map<string, number[]>): (phase: string) => void {
+  let last = performance.now();
+  return (phase) => {
+    const now = performance.now();
+    phases.set(phase, [...(phases.get(phase) ?? []), now - last]);
+    last = now;
+  };
+}
+
+/** One whole cycle into `body`, up to the layout the reader would wait for. */
+function cycle(body: HTMLElement, target: RenderTarget, mark: (phase: string) => void): void {
+  renderDocumentBody(body, target, mark);
+  // Reading computed style and then a layout property forces the style
+  // recalculation and the layout.
+  void body.ownerDocument.defaultView?.getComputedStyle(body.lastElementChild ?? body).position;
+  mark("style");
+  void body.offsetHeight;
+  mark("layout");
+}
+
 /**
- * Times both in the same page, alternating so neither profits from a warmer
- * engine. `body` should be a `.markdown-body` attached to the page so layout
- * is real.
+ * Times markdown-it alone and the view's cycle in the same page, alternating
+ * so neither profits from a warmer engine. Each cycle starts with nothing
+ * highlighted from memory; a second render of the same text follows it.
+ * `body` should be a `.markdown-body` attached to the page so style and
+ * layout are real.
  */
 export function measureRender(body: HTMLElement, text: string, runs = 5): RenderTimings {
   const bare: number[] = [];
-  const cycle: number[] = [];
-  const target = {
+  const first: number[] = [];
+  const again: number[] = [];
+  const firstPhases = new Map<string, number[]>();
+  const againPhases = new Map<string, number[]>();
+  const target: RenderTarget = {
     filePath: "/bench/doc.md",
     content: text,
     roots: ["/bench"],
@@ -141,13 +174,26 @@ export function measureRender(body: HTMLElement, text: string, runs = 5): Render
     let start = performance.now();
     bareEngine.render(text);
     bare.push(performance.now() - start);
+    forgetHighlights();
     start = performance.now();
-    renderDocumentBody(body, target);
-    // Reading a layout property forces the layout the reader would wait for.
-    void body.offsetHeight;
-    cycle.push(performance.now() - start);
+    cycle(body, target, phaseClock(firstPhases));
+    first.push(performance.now() - start);
+    start = performance.now();
+    cycle(body, target, phaseClock(againPhases));
+    again.push(performance.now() - start);
   }
   const bareMs = median(bare);
-  const cycleMs = median(cycle);
-  return { bareMs, cycleMs, ratio: bareMs > 0 ? cycleMs / bareMs : 0 };
+  const cycleMs = median(first);
+  return {
+    bareMs,
+    cycleMs,
+    ratio: bareMs > 0 ? cycleMs / bareMs : 0,
+    rerenderMs: median(again),
+    phases: Object.fromEntries(
+      Array.from(firstPhases, ([phase, times]) => [
+        phase,
+        [median(times), median(againPhases.get(phase) ?? [])],
+      ]),
+    ),
+  };
 }

@@ -36,6 +36,7 @@ import wasm from "highlight.js/lib/languages/wasm";
 import xml from "highlight.js/lib/languages/xml";
 import yaml from "highlight.js/lib/languages/yaml";
 import type { LanguageFn } from "highlight.js";
+import { TextCache } from "./textCache";
 
 // Only this fixed set is bundled: the full library would add about a megabyte
 // for languages nobody has asked for, and auto-detection is never used.
@@ -83,6 +84,12 @@ for (const [name, language] of LANGUAGES) hljs.registerLanguage(name, language);
 /** The names the highlighter was given, in registration order. */
 export const REGISTERED_LANGUAGES: readonly string[] = LANGUAGES.map(([name]) => name);
 
+// Highlighted blocks of recent renders. A document is rendered again, whole,
+// on every change on disk and every change of colour scheme, while most of its
+// code blocks stay as they were; highlighting is the costliest step of the
+// engine's own work. About 16 MB at most.
+const recent = new TextCache(8_000_000);
+
 /**
  * Highlights a fenced block's text, or gives "" so the engine escapes it
  * itself: for a missing or unknown language, and when the grammar throws.
@@ -90,6 +97,21 @@ export const REGISTERED_LANGUAGES: readonly string[] = LANGUAGES.map(([name]) =>
  */
 export function highlightCode(code: string, language: string): string {
   if (!language || !hljs.getLanguage(language)) return "";
+  // A language name never holds a line break, so the key is unambiguous.
+  const key = `${language}\n${code}`;
+  const known = recent.get(key);
+  if (known !== undefined) return known;
+  const html = highlightNow(code, language);
+  recent.set(key, html);
+  return html;
+}
+
+/** Forgets every remembered block, so the next render highlights afresh (the render benchmark's cold runs). */
+export function forgetHighlights(): void {
+  recent.clear();
+}
+
+function highlightNow(code: string, language: string): string {
   try {
     return hljs.highlight(code, { language, ignoreIllegals: true }).value;
   } catch {

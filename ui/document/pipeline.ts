@@ -8,6 +8,9 @@ import { highlightCode } from "./highlight";
 import { addSourceLines, type RenderEnv } from "./sourceLines";
 import { wellFormed } from "./wellFormed";
 
+/** Told the name of each step of a render as it completes; the render benchmark times the steps with it. */
+export type PhaseMark = (phase: string) => void;
+
 /** Above this many UTF-16 code units a document is shown as raw text and never parsed. */
 export const PLAIN_TEXT_THRESHOLD = 1_500_000;
 
@@ -50,8 +53,11 @@ export function renderMarkdown(text: string): string {
  * inserts exactly the tree the sanitiser checked, and lets the view apply its
  * image policy before any image reaches a page that would load it.
  */
-export function renderMarkdownFragment(text: string): DocumentFragment {
-  const fragment = DOMPurify.sanitize(renderUnsafe(text), { FORBID_TAGS, RETURN_DOM_FRAGMENT: true });
+export function renderMarkdownFragment(text: string, mark?: PhaseMark): DocumentFragment {
+  const html = renderUnsafe(text);
+  mark?.("markdown + highlight");
+  const fragment = DOMPurify.sanitize(html, { FORBID_TAGS, RETURN_DOM_FRAGMENT: true });
+  mark?.("sanitise");
   // The sanitiser gives nothing only for input the HTML parser cannot take, which rendered text never is.
   return fragment ?? document.createDocumentFragment();
 }

@@ -2,7 +2,7 @@ import { translate } from "../i18n/i18n";
 import { addCopyButtons } from "./copyButtons";
 import { linkFileNames } from "./fileLinks";
 import { applyImagePolicy } from "./images";
-import { PLAIN_TEXT_THRESHOLD, renderMarkdownFragment } from "./pipeline";
+import { PLAIN_TEXT_THRESHOLD, renderMarkdownFragment, type PhaseMark } from "./pipeline";
 
 export interface RenderTarget {
   readonly filePath: string;
@@ -19,7 +19,7 @@ export interface RenderTarget {
  * or, above the plain-text threshold, its raw text without any parsing.
  * Gives whether plain-text mode was used.
  */
-export function renderDocumentBody(body: HTMLElement, target: RenderTarget): boolean {
+export function renderDocumentBody(body: HTMLElement, target: RenderTarget, mark?: PhaseMark): boolean {
   const { filePath, content, roots } = target;
   if (content.length > PLAIN_TEXT_THRESHOLD) {
     const pre = body.ownerDocument.createElement("pre");
@@ -28,10 +28,13 @@ export function renderDocumentBody(body: HTMLElement, target: RenderTarget): boo
     body.replaceChildren(pre);
     return true;
   }
-  const fragment = renderMarkdownFragment(content);
+  const fragment = renderMarkdownFragment(content, mark);
   applyImagePolicy(fragment, filePath, roots);
+  mark?.("image policy");
   linkFileNames(fragment, filePath, roots);
+  mark?.("file links");
   body.replaceChildren(fragment);
+  mark?.("insert");
   // Last, and on the live page: the buttons depend on the blocks' computed position.
   addCopyButtons(
     body,
@@ -39,5 +42,6 @@ export function renderDocumentBody(body: HTMLElement, target: RenderTarget): boo
     (text) => target.copyText(text),
     () => target.onNotice(translate("copyFailed")),
   );
+  mark?.("copy buttons");
   return false;
 }
