@@ -89,6 +89,15 @@ export async function clickButton(button, at) {
   await sleep(150);
 }
 
+/** Presses the left button at one screen point, carries it to another and lets go. */
+export async function mouseDrag(from, to) {
+  await moveInSteps(from, from, 1);
+  x11("xdotool", ["mousedown", "1"]);
+  await moveInSteps(from, to);
+  x11("xdotool", ["mouseup", "1"]);
+  await sleep(150);
+}
+
 /**
  * Starts dragging the given paths out of a small GTK window (a real drag
  * source offering text/uri-list) placed at `from` on the screen. The returned
