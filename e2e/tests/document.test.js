@@ -212,6 +212,8 @@ describe("documents in the real window", () => {
     assert.equal(await bodyScript("return body.querySelector('h1').textContent"), "Release tasks");
     await new Promise((r) => setTimeout(r, 500));
     await app.driver.findElement(By.css(`${MAIN_BODY} h1`)).click();
+    // Long enough for a wrongly made pin to have read the file and reached the list.
+    await new Promise((r) => setTimeout(r, 500));
     assert.deepEqual(await openList(), [[tasks, false]]);
 
     // Two quick clicks: the first opens the design note, the second keeps it open.
