@@ -27,6 +27,7 @@ import {
   startFileDrag,
   until,
   windowInfo,
+  x11,
 } from "../lib/screen.js";
 
 describe("commands from the keyboard, the mouse and drops", () => {
@@ -90,6 +91,45 @@ describe("commands from the keyboard, the mouse and drops", () => {
                 getComputedStyle(document.querySelector(".markdown-body")).fontSize];`);
       assert.deepEqual(shown, [String(scale), `${16 * scale}px`], key);
     }
+  });
+
+  it("Ctrl+A selects the document or a field's text, Ctrl+Shift+C copies the file, Ctrl+O asks for a folder", async () => {
+    const selected = () =>
+      app.driver.executeScript(`
+        const field = document.activeElement;
+        return field?.tagName === "INPUT"
+          ? ["field", field.value.slice(field.selectionStart, field.selectionEnd)]
+          : ["page", getSelection().toString().trim()];`);
+    await pressKeys(id, "ctrl+a");
+    await until(
+      async () => (await selected()).join() === "page,Doc a\n\nBody of a.",
+      "the document selected",
+    );
+
+    const filter = await app.driver.findElement(By.css(".tree-filter"));
+    await filter.click();
+    await pressKeys(id, "b", "o", "d", "ctrl+a");
+    await until(async () => (await selected()).join() === "field,bod", "the filter's text selected");
+    await pressKeys(id, "BackSpace");
+    await app.waitFor("return document.querySelectorAll('.tree-file').length === 5");
+
+    await notices.clear();
+    await app.driver.findElement(By.css(".markdown-body p")).click();
+    await pressKeys(id, "ctrl+shift+c");
+    await noticeShown(app, "info", "Copied as Markdown");
+    assert.equal(x11("xclip", ["-o", "-selection", "clipboard"]), "# Doc a\n\nBody of a.\n");
+
+    await pressKeys(id, "ctrl+o");
+    const dialog = await until(
+      () => x11("xdotool", ["search", "--onlyvisible", "--name", "^Add Folder$"]),
+      "the dialog",
+    );
+    await pressKeys(dialog.split("\n")[0], "Escape");
+    await until(
+      () => !x11("xdotool", ["search", "--onlyvisible", "--name", "^Add Folder$"]),
+      "the dialog to close",
+    );
+    assert.deepEqual(await treeRoots(app), [docs]);
   });
 
   it("Ctrl+[ / Ctrl+] and the side buttons move through the pane's history, never clicking", async () => {
