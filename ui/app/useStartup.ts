@@ -1,6 +1,7 @@
 import { useEffect, useLayoutEffect } from "react";
 import { shell } from "../bridge/bridge";
 import { connectWindow } from "../commands/connectWindow";
+import { keepBrowserMenuToText } from "./browserMenu";
 import { installScrollbarAllowance } from "./scrollbarAllowance";
 import type { AppStore } from "./store";
 import { applyTheme, watchColourScheme } from "./theme";
@@ -9,6 +10,7 @@ import { applyTheme, watchColourScheme } from "./theme";
 export function useStartup(store: AppStore): void {
   // Before the first paint, so rows never shift when the variables arrive.
   useLayoutEffect(() => installScrollbarAllowance(), []);
+  useEffect(() => keepBrowserMenuToText(), []);
 
   useEffect(() => {
     const stopWatchingScheme = watchColourScheme(store);
