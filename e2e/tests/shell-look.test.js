@@ -1,0 +1,150 @@
+// Screenshots of the window's main states in light and dark, in English and
+// Japanese, with checks that the colours and the texts really changed.
+// The pictures land in e2e/out/shell-*.png; each path is printed.
+import assert from "node:assert/strict";
+import { existsSync, mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { repoRoot } from "../lib/harness.js";
+import {
+  chooseMenuItem,
+  click,
+  contextMenu,
+  doubleClick,
+  launchShell,
+  middleClick,
+  sleep,
+  treeDir,
+  treeFile,
+  waitNotice,
+  waitPanes,
+} from "./shell-support.js";
+
+const examples = realpathSync(join(repoRoot, "examples"));
+
+// The colour table's window, sidebar and text colours per scheme.
+const SCHEMES = {
+  light: {
+    dark: false,
+    window: "rgb(255, 255, 255)",
+    sidebar: "rgb(246, 248, 250)",
+    text: "rgb(31, 35, 40)",
+  },
+  dark: { dark: true, window: "rgb(13, 17, 23)", sidebar: "rgb(21, 27, 35)", text: "rgb(240, 246, 252)" },
+};
+
+const TEXTS = {
+  en: {
+    headings: ["Open Files", "Tree"],
+    placeholder: ["Add Folder…", "Settings"],
+    filter: "Filter by file name",
+    copied: "Path copied",
+    menu: ["Open in Right Pane", "Keep Open", "Open in Editor", "Reveal in File Explorer", "Copy Path"],
+  },
+  ja: {
+    headings: ["開いているファイル", "ツリー"],
+    placeholder: ["フォルダを追加…", "設定"],
+    filter: "ファイル名で絞り込み",
+    copied: "パスをコピーしました",
+    menu: ["右ペインに表示", "固定して開く", "外部エディタで開く", "エクスプローラーで表示", "パスをコピー"],
+  },
+};
+
+/** Sets the theme through the shell and waits until the page's colour scheme follows. */
+async function useScheme(app, scheme) {
+  const set = await app.invoke("shell:theme.set", { theme: scheme });
+  assert.deepEqual(set, { ok: true, value: null });
+  await app.waitFor(
+    "return matchMedia('(prefers-color-scheme: dark)').matches === arguments[0]",
+    10000,
+    SCHEMES[scheme].dark,
+  );
+  const colours = await app.driver.executeScript(`
+    const bg = (sel) => getComputedStyle(document.querySelector(sel)).backgroundColor;
+    return [bg("body"), bg(".sidebar"), getComputedStyle(document.body).color];`);
+  const { window, sidebar, text } = SCHEMES[scheme];
+  assert.deepEqual(colours, [window, sidebar, text], `${scheme} colours`);
+}
+
+/** Takes the state's screenshot in both schemes, ending in light. */
+async function shoot(app, name) {
+  for (const scheme of ["dark", "light"]) {
+    await useScheme(app, scheme);
+    // Let the page paint in the new scheme before the picture.
+    await app.driver.executeAsyncScript("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))");
+    console.log(`screenshot: ${await app.screenshot(`${name}-${scheme}`)}`);
+  }
+}
+
+function dataDirWith(settings) {
+  const dir = mkdtempSync(join(tmpdir(), "lumvar-e2e-look-"));
+  if (settings) writeFileSync(join(dir, "settings.json"), JSON.stringify(settings));
+  return dir;
+}
+
+describe("what a newcomer sees at first launch", () => {
+  let app;
+  before(async () => {
+    app = await launchShell();
+    // The start-up restore applies the stored theme; once a first launch has
+    // written its settings, that is done and a theme set here stays.
+    const settings = join(app.dataDir, "settings.json");
+    while (!existsSync(settings)) await sleep(100);
+  });
+  after(async () => app?.quit());
+
+  it("shows the placeholder and an empty tree, light and dark", async () => {
+    const texts = await app.driver.executeScript(`
+      return [document.querySelector(".placeholder-title").textContent,
+        document.querySelector(".sidebar-tree .sidebar-note").textContent,
+        !!document.querySelector(".placeholder-hint")];`);
+    assert.deepEqual(texts, ["Lumvar ルムヴァル", "Add a folder containing Markdown with “+”", false]);
+    await shoot(app, "shell-first-launch");
+  });
+});
+
+for (const locale of ["en", "ja"]) {
+  describe(`the window in ${locale === "en" ? "English" : "Japanese"}`, () => {
+    const texts = TEXTS[locale];
+    let app;
+    let dataDir;
+    before(async () => {
+      dataDir = dataDirWith(locale === "ja" ? { version: 1, locale: "ja" } : null);
+      app = await launchShell({ paths: [examples], dataDir });
+    });
+    after(async () => {
+      await app?.quit();
+      rmSync(dataDir, { recursive: true, force: true });
+    });
+
+    it("labels the sidebar and the placeholder in the locale", async () => {
+      const shown = await app.driver.executeScript(`
+        const all = (sel) => [...document.querySelectorAll(sel)].map((e) => e.textContent);
+        return [all(".sidebar-heading-title"), all(".placeholder-add"), document.querySelector(".tree-filter").placeholder];`);
+      assert.deepEqual(shown, [texts.headings, texts.placeholder, texts.filter]);
+      await shoot(app, `shell-${locale}-start`);
+    });
+
+    it("shows two documents side by side with the open-file list", async () => {
+      await click(app, await treeDir(app, "guides"));
+      await doubleClick(app, await treeFile(app, "README.md"));
+      await click(app, await treeFile(app, "code-samples.md"));
+      await middleClick(app, await treeFile(app, "design-note.md"));
+      await waitPanes(app, {
+        main: join(examples, "guides/code-samples.md"),
+        right: join(examples, "design-note.md"),
+      });
+      await app.waitFor("return document.querySelectorAll('.markdown-body h1').length === 2");
+      await shoot(app, `shell-${locale}-panes`);
+    });
+
+    it("shows a context menu over a notice", async () => {
+      assert.deepEqual(await contextMenu(app, await treeFile(app, "tasks.md")), texts.menu);
+      await chooseMenuItem(app, texts.menu[4]);
+      await waitNotice(app, "info", texts.copied);
+      await contextMenu(app, await treeFile(app, "README.md"));
+      await shoot(app, `shell-${locale}-menu`);
+    });
+  });
+}

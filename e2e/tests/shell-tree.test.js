@@ -1,0 +1,225 @@
+// The folder tree in the real window: expand all over a wide tree, the
+// filter across two roots of the same name, dragging root rows, and removing
+// roots with the panes that show their files.
+import assert from "node:assert/strict";
+import { existsSync, rmSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { Key, Origin } from "selenium-webdriver";
+import {
+  chooseMenuItem,
+  click,
+  contextMenu,
+  launchShell,
+  makeTree,
+  middleClick,
+  row,
+  treeFile,
+  waitNotice,
+  waitOpenList,
+  waitPanes,
+} from "./shell-support.js";
+
+const pad = (n) => String(n).padStart(2, "0");
+
+// 12 folders, each with 12 subfolders, each with one more below: 301 folders
+// with the root, every one holding Markdown so none is hidden.
+function wideTree() {
+  const files = { "top.md": "# top\n" };
+  for (let i = 0; i < 12; i++) {
+    for (let j = 0; j < 12; j++) {
+      files[`d${pad(i)}/e${pad(j)}/f.md`] = "# f\n";
+      files[`d${pad(i)}/e${pad(j)}/deep/g.md`] = "# g\n";
+    }
+  }
+  return makeTree(files, "lumvar-e2e-wide-");
+}
+
+/** The folders shown open, as paths relative to the root ("" for the root). */
+function expandedFolders(app, base) {
+  return app.driver.executeScript(
+    `return [...document.querySelectorAll(".tree-root, .tree-dir")]
+       .filter((b) => b.getAttribute("aria-expanded") === "true")
+       .map((b) => b.title === arguments[0] ? "" : b.title.slice(arguments[0].length + 1));`,
+    base,
+  );
+}
+
+describe("expand all and collapse all on a tree of 301 folders", () => {
+  let app;
+  let base;
+  before(async () => {
+    base = wideTree();
+    app = await launchShell({ paths: [base] });
+  });
+  after(async () => {
+    await app?.quit();
+    rmSync(base, { recursive: true, force: true });
+  });
+
+  it("lists 150 folders, nearest levels first, and says the tree was cut", async () => {
+    await treeFile(app, "top.md");
+    assert.deepEqual(await expandedFolders(app, base), [""]);
+    await click(app, await row(app, ".sidebar-tool", "Expand all folders", "title"));
+    await waitNotice(app, "info", "Too many folders — expanded only part of the tree");
+    await app.waitFor(
+      "return !document.querySelector('.sidebar-tool[title=\"Expand all folders\"]').disabled",
+    );
+
+    const open = await expandedFolders(app, base);
+    assert.equal(open.length, 150);
+    const level = (n) => open.filter((p) => p !== "" && p.split("/").length === n);
+    assert.equal(level(1).length, 12);
+    // Breadth first: the second level is cut after 137 of its 144 folders, the third is not reached.
+    const second = level(2);
+    assert.equal(second.length, 137);
+    assert.equal(second.at(-1), "d11/e04");
+    assert.equal(level(3).length, 0);
+    // Opened folders show their files.
+    assert.ok(
+      await app.driver.executeScript(
+        `return !!document.querySelector('.tree-file[title^="${join(base, "d11/e04/f.md")} "]')`,
+      ),
+    );
+  });
+
+  it("collapses every folder, roots included, and opens again from the kept listings", async () => {
+    await click(app, await row(app, ".sidebar-tool", "Collapse all folders", "title"));
+    await app.waitFor("return document.querySelectorAll('.tree-row').length === 1");
+    assert.deepEqual(await expandedFolders(app, base), []);
+    await click(app, await row(app, ".tree-root", base.split("/").at(-1)));
+    await treeFile(app, "top.md");
+    // Only the root opened; its folders stay closed though they were listed before.
+    assert.deepEqual(await expandedFolders(app, base), [""]);
+  });
+});
+
+describe("two roots both named docs", () => {
+  let app;
+  let base;
+  let docsA;
+  let docsB;
+  before(async () => {
+    base = makeTree({
+      "a/docs/notes/x.md": "# x in a\n",
+      "a/docs/other.md": "# other\n",
+      "b/docs/x-ray.md": "# x in b\n",
+    });
+    docsA = join(base, "a/docs");
+    docsB = join(base, "b/docs");
+    app = await launchShell({ paths: [docsA, docsB] });
+  });
+  after(async () => {
+    await app?.quit();
+    rmSync(base, { recursive: true, force: true });
+  });
+
+  const rootLabels = () =>
+    app.driver.executeScript(
+      "return [...document.querySelectorAll('.tree-root .tree-label')].map((l) => l.textContent)",
+    );
+
+  it("labels the roots by their parent folders", async () => {
+    assert.deepEqual(await rootLabels(), ["docs (a)", "docs (b)"]);
+  });
+
+  it("filters by file name across both roots, naming each match by its root's label", async () => {
+    const filter = await app.driver.findElement({ css: ".tree-filter" });
+    await filter.sendKeys("x");
+    await app.waitFor("return document.querySelector('.sidebar-note')?.textContent === '2 matches'");
+    const shown = await app.driver.executeScript(`
+      return [!!document.querySelector(".tree-roots"),
+        [...document.querySelectorAll(".tree-children .tree-file .tree-label")].map((l) => l.textContent)];`);
+    assert.deepEqual(shown, [false, ["docs (a)/notes/x.md", "docs (b)/x-ray.md"]]);
+
+    await click(app, await treeFile(app, "docs (a)/notes/x.md"));
+    await waitPanes(app, { main: join(docsA, "notes/x.md"), right: null });
+    await waitOpenList(app, [{ name: "docs (a)/notes/x.md", marks: "preview active" }]);
+    // The header names the root by the same label and keeps the rest of the path apart.
+    const header = await app.driver.executeScript(`
+      const h = document.querySelector(".pane-header-path.split");
+      return [h.querySelector(".pane-header-root").textContent, h.querySelector(".pane-header-rel").textContent];`);
+    assert.deepEqual(header, ["docs (a)/", "\u2066notes/x.md\u2069"]);
+
+    await filter.sendKeys("-r");
+    await app.waitFor("return document.querySelector('.sidebar-note')?.textContent === '1 matches'");
+    // As a user clears it (WebDriver's own clear never tells the page).
+    await filter.sendKeys(Key.chord(Key.CONTROL, "a"), Key.BACK_SPACE);
+    // An empty filter shows the roots again at once.
+    await app.waitFor("return !!document.querySelector('.tree-roots')");
+    assert.deepEqual(await rootLabels(), ["docs (a)", "docs (b)"]);
+  });
+
+  it("toggles a root pressed and released within 4 px, and moves it when dragged 5 px or more", async () => {
+    const rootRow = () => row(app, ".tree-root", "docs (a)");
+    const drag = async (element, dy) =>
+      app.driver
+        .actions()
+        .move({ origin: element })
+        .press()
+        .move({ origin: Origin.POINTER, x: 0, y: dy, duration: 50 })
+        .release()
+        .perform();
+    await drag(await rootRow(), 4);
+    await app.waitFor(
+      "return document.querySelector('.tree-root').getAttribute('aria-expanded') === 'false'",
+    );
+
+    // Dropping docs (a) past the middle of docs (b) (its row and one file) puts it last.
+    const rows = await app.driver.executeScript(
+      "return [...document.querySelectorAll('.tree-root-item')].map((li) => li.getBoundingClientRect().top)",
+    );
+    await drag(await rootRow(), Math.round(rows[1] - rows[0]) + 30);
+    await app.waitFor(
+      "return [...document.querySelectorAll('.tree-root .tree-label')].map((l) => l.textContent).join() === 'docs (b),docs (a)'",
+    );
+    assert.equal(
+      await app.driver.executeScript(
+        "return document.querySelector('.tree-root').getAttribute('aria-expanded')",
+      ),
+      "true",
+      "the drag toggled nothing",
+    );
+    assert.equal(await app.driver.executeScript("return document.body.className"), "");
+  });
+
+  it("closes the pane of a removed root and drops its files from the list, touching nothing on disk", async () => {
+    // docs (a) is closed after the drags above: open it and its notes folder.
+    await click(app, await row(app, ".tree-root", "docs (a)"));
+    await click(app, await row(app, ".tree-dir", "notes"));
+    await click(app, await treeFile(app, "x.md"));
+    await middleClick(app, await treeFile(app, "x-ray.md"));
+    await waitPanes(app, { main: join(docsA, "notes/x.md"), right: join(docsB, "x-ray.md") });
+
+    // The remove button shows while the pointer is over the root's row.
+    const rootA = await row(app, ".tree-root", "docs (a)");
+    await app.driver.actions().move({ origin: rootA }).perform();
+    const remove = await app.driver.executeScript(
+      "return arguments[0].parentElement.querySelector('.tree-root-remove')",
+      rootA,
+    );
+    await click(app, remove);
+    await waitPanes(app, { main: null, right: join(docsB, "x-ray.md") });
+    await waitOpenList(app, [
+      { name: "x-ray.md", marks: "kept right" },
+      { empty: "(click a file to preview)" },
+    ]);
+    assert.deepEqual(await rootLabels(), ["docs"]);
+    // The right pane beside the placeholder: no splitter between them, equal widths.
+    const layout = await app.driver.executeScript(`
+      const [main, right] = [...document.querySelectorAll(".content > .pane")].map((p) => p.getBoundingClientRect().width);
+      return [document.querySelectorAll(".content > .pane-splitter").length, Math.abs(main - right) <= 1];`);
+    assert.deepEqual(layout, [0, true]);
+
+    await contextMenu(app, await row(app, ".tree-root", "docs"));
+    await chooseMenuItem(app, "Remove Root from List");
+    await waitPanes(app, { main: null, right: null });
+    await waitOpenList(app, [{ empty: "(click a file to preview)" }]);
+    await app.waitFor(
+      "return document.querySelector('.sidebar-tree .sidebar-note')?.textContent === 'Add a folder containing Markdown with “+”'",
+    );
+    for (const path of ["a/docs/notes/x.md", "a/docs/other.md", "b/docs/x-ray.md"]) {
+      assert.ok(existsSync(join(base, path)), path);
+    }
+  });
+});
