@@ -6,6 +6,7 @@ import { existsSync, mkdtempSync, realpathSync, rmSync, writeFileSync } from "no
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
+import { Key } from "selenium-webdriver";
 import { repoRoot } from "../lib/harness.js";
 import {
   chooseMenuItem,
@@ -40,6 +41,7 @@ const TEXTS = {
     placeholder: ["Add Folder…", "Settings"],
     filter: "Filter by file name",
     copied: "Path copied",
+    matches: (n) => `${n} matches`,
     menu: ["Open in Right Pane", "Keep Open", "Open in Editor", "Reveal in File Explorer", "Copy Path"],
   },
   ja: {
@@ -47,6 +49,7 @@ const TEXTS = {
     placeholder: ["フォルダを追加…", "設定"],
     filter: "ファイル名で絞り込み",
     copied: "パスをコピーしました",
+    matches: (n) => `${n} 件`,
     menu: ["右ペインに表示", "固定して開く", "外部エディタで開く", "エクスプローラーで表示", "パスをコピー"],
   },
 };
@@ -137,6 +140,21 @@ for (const locale of ["en", "ja"]) {
       });
       await app.waitFor("return document.querySelectorAll('.markdown-body h1').length === 2");
       await shoot(app, `shell-${locale}-panes`);
+    });
+
+    it("filters the tree by file name and counts the matches", async () => {
+      const filter = await app.driver.findElement({ css: ".tree-filter" });
+      await filter.sendKeys("e");
+      await app.waitFor(
+        "return !document.querySelector('.tree-roots') && !!document.querySelector('.tree-children .tree-file')",
+      );
+      const [note, rows] = await app.driver.executeScript(`
+        return [document.querySelector(".sidebar-tree .sidebar-note").textContent,
+          document.querySelectorAll(".tree-children .tree-file").length];`);
+      assert.equal(note, texts.matches(rows));
+      await shoot(app, `shell-${locale}-filter`);
+      await filter.sendKeys(Key.chord(Key.CONTROL, "a"), Key.BACK_SPACE);
+      await app.waitFor("return !!document.querySelector('.tree-roots')");
     });
 
     it("shows a context menu over a notice", async () => {

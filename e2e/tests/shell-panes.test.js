@@ -12,6 +12,7 @@ import {
   click,
   contextMenu,
   doubleClick,
+  dragBy,
   launchShell,
   makeTree,
   middleClick,
@@ -209,6 +210,25 @@ describe("the preview slot and the open-file list", () => {
       { name: "a.md", marks: "kept" },
       EMPTY_SLOT,
     ]);
+  });
+
+  it("reorders kept entries by dragging them, the preview staying last", async () => {
+    await click(app, await treeFile(app, "b.md"));
+    // Rows are 26 px high: up past the middle of c.md's row, then back down past it.
+    await dragBy(app, await openRow(app, "a.md"), -32);
+    await waitOpenList(app, [
+      { name: "a.md", marks: "kept" },
+      { name: "c.md", marks: "kept" },
+      { name: "b.md", marks: "preview active" },
+    ]);
+    await dragBy(app, await openRow(app, "a.md"), 32);
+    await waitOpenList(app, [
+      { name: "c.md", marks: "kept" },
+      { name: "a.md", marks: "kept" },
+      { name: "b.md", marks: "preview active" },
+    ]);
+    // The click that ends a drag opened nothing: b.md is still shown.
+    await waitPanes(app, { main: file("b.md"), right: null });
   });
 
   it("keeps the preview when another file opens on the right; that one joins as kept", async () => {

@@ -5,6 +5,7 @@ import { mkdirSync, mkdtempSync, realpathSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { isDeepStrictEqual } from "node:util";
+import { Origin } from "selenium-webdriver";
 import { launch } from "../lib/harness.js";
 import { clickButton, screenPointOf, sleep, x11 } from "../lib/screen.js";
 
@@ -92,6 +93,19 @@ export async function click(app, element) {
 export async function doubleClick(app, element) {
   const dx = await aim(app, element);
   await app.driver.actions().move({ origin: element, x: dx }).doubleClick().perform();
+}
+
+/** Presses the left button on an element, moves the pointer `dy` pixels down (up when negative) and lets go. */
+export async function dragBy(app, element, dy) {
+  await aim(app, element);
+  await app.driver
+    .actions()
+    .move({ origin: element })
+    .press()
+    .move({ origin: Origin.POINTER, x: 0, y: dy, duration: 50 })
+    .release()
+    .perform();
+  app.lastClick = undefined;
 }
 
 /**

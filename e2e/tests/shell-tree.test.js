@@ -2,14 +2,15 @@
 // filter across two roots of the same name, dragging root rows, and removing
 // roots with the panes that show their files.
 import assert from "node:assert/strict";
-import { existsSync, rmSync } from "node:fs";
+import { existsSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Key, Origin } from "selenium-webdriver";
+import { Key } from "selenium-webdriver";
 import {
   chooseMenuItem,
   click,
   contextMenu,
+  dragBy,
   launchShell,
   makeTree,
   middleClick,
@@ -104,6 +105,7 @@ describe("two roots both named docs", () => {
       "a/docs/notes/x.md": "# x in a\n",
       "a/docs/other.md": "# other\n",
       "b/docs/x-ray.md": "# x in b\n",
+      "b/docs/later/z.md": "# z\n",
     });
     docsA = join(base, "a/docs");
     docsB = join(base, "b/docs");
@@ -152,24 +154,16 @@ describe("two roots both named docs", () => {
 
   it("toggles a root pressed and released within 4 px, and moves it when dragged 5 px or more", async () => {
     const rootRow = () => row(app, ".tree-root", "docs (a)");
-    const drag = async (element, dy) =>
-      app.driver
-        .actions()
-        .move({ origin: element })
-        .press()
-        .move({ origin: Origin.POINTER, x: 0, y: dy, duration: 50 })
-        .release()
-        .perform();
-    await drag(await rootRow(), 4);
+    await dragBy(app, await rootRow(), 4);
     await app.waitFor(
       "return document.querySelector('.tree-root').getAttribute('aria-expanded') === 'false'",
     );
 
-    // Dropping docs (a) past the middle of docs (b) (its row and one file) puts it last.
+    // Dropping docs (a) past the middle of docs (b) (its row, a folder and a file) puts it last.
     const rows = await app.driver.executeScript(
       "return [...document.querySelectorAll('.tree-root-item')].map((li) => li.getBoundingClientRect().top)",
     );
-    await drag(await rootRow(), Math.round(rows[1] - rows[0]) + 30);
+    await dragBy(app, await rootRow(), Math.round(rows[1] - rows[0]) + 50);
     await app.waitFor(
       "return [...document.querySelectorAll('.tree-root .tree-label')].map((l) => l.textContent).join() === 'docs (b),docs (a)'",
     );
@@ -181,6 +175,19 @@ describe("two roots both named docs", () => {
       "the drag toggled nothing",
     );
     assert.equal(await app.driver.executeScript("return document.body.className"), "");
+  });
+
+  it("refreshes the open folders: new files appear, folders gone from disk go", async () => {
+    await click(app, await row(app, ".tree-dir", "later"));
+    await treeFile(app, "z.md");
+    writeFileSync(join(docsB, "fresh.md"), "# fresh\n");
+    rmSync(join(docsB, "later"), { recursive: true });
+    await click(app, await row(app, ".sidebar-tool", "Refresh folders (re-scan expanded folders)", "title"));
+    await treeFile(app, "fresh.md");
+    const rows = await app.driver.executeScript(
+      "return [...document.querySelectorAll('.tree-roots .tree-row .tree-label')].map((l) => l.textContent)",
+    );
+    assert.deepEqual(rows, ["docs (b)", "fresh.md", "x-ray.md", "docs (a)"]);
   });
 
   it("closes the pane of a removed root and drops its files from the list, touching nothing on disk", async () => {
@@ -218,7 +225,7 @@ describe("two roots both named docs", () => {
     await app.waitFor(
       "return document.querySelector('.sidebar-tree .sidebar-note')?.textContent === 'Add a folder containing Markdown with “+”'",
     );
-    for (const path of ["a/docs/notes/x.md", "a/docs/other.md", "b/docs/x-ray.md"]) {
+    for (const path of ["a/docs/notes/x.md", "a/docs/other.md", "b/docs/x-ray.md", "b/docs/fresh.md"]) {
       assert.ok(existsSync(join(base, path)), path);
     }
   });
