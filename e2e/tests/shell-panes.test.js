@@ -415,3 +415,36 @@ describe("the pane headers and the splitters", () => {
     await app.waitFor("return document.querySelector('.sidebar').clientWidth === 300");
   });
 });
+
+describe("paths on the command line", () => {
+  let app;
+  let base;
+  before(async () => {
+    base = makeTree({
+      "folder/inside.md": "# Inside\n",
+      "elsewhere/one.md": "# One\n",
+      "elsewhere/two.md": "# Two\n",
+      "elsewhere/notes.txt": "plain text\n",
+    });
+    const paths = ["folder", "elsewhere/two.md", "elsewhere/notes.txt", "elsewhere/one.md"];
+    app = await launchShell({ paths: paths.map((p) => join(base, p)), roots: 2 });
+  });
+  after(async () => {
+    await app?.quit();
+    rmSync(base, { recursive: true, force: true });
+  });
+
+  it("adds folders, opens Markdown files kept (their folder added), and skips the rest", async () => {
+    await waitPanes(app, { main: join(base, "elsewhere/two.md"), right: null });
+    await waitOpenList(app, [
+      { name: "elsewhere/two.md", marks: "kept active" },
+      { name: "elsewhere/one.md", marks: "kept" },
+      EMPTY_SLOT,
+    ]);
+    const roots = await app.driver.executeScript(
+      "return [...document.querySelectorAll('.tree-root')].map((b) => b.title)",
+    );
+    assert.deepEqual(roots, [join(base, "folder"), join(base, "elsewhere")]);
+    await waitNotice(app, "info", "Skipped 1 non-Markdown item(s)");
+  });
+});
