@@ -18,4 +18,7 @@ echo "== UI checks"
 (cd ui && npm run --silent check)
 
 echo "== end-to-end tests"
-(cd e2e && xvfb-run -a -s "-screen 0 1400x1000x24" dbus-run-session -- npm test --silent)
+# In-memory GSettings keep the machine's own desktop preferences (a dark
+# colour scheme, say) out of the tests, for the app and for the portal the
+# private session bus starts.
+(cd e2e && GSETTINGS_BACKEND=memory xvfb-run -a -s "-screen 0 1400x1000x24" dbus-run-session -- npm test --silent)

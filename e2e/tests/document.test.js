@@ -145,6 +145,10 @@ describe("documents in the real window", () => {
         text: getComputedStyle(body).color,
         keyword: getComputedStyle(body.querySelector(".hljs-keyword")).color,
       };`);
+    // Start from light whatever the desktop prefers: "auto" follows the
+    // machine's own colour scheme, which a test must not depend on.
+    await app.invoke("shell:theme.set", { theme: "light" });
+    await app.waitFor('return !matchMedia("(prefers-color-scheme: dark)").matches');
     const light = await colours();
     assert.equal(light.dark, false);
     const set = await app.invoke("shell:theme.set", { theme: "dark" });

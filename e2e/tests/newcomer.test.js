@@ -12,7 +12,8 @@ import { launch } from "../lib/harness.js";
 import { openFromTree, paneShows, stored, storedWhen, treeRoots, writeTree } from "../lib/page.js";
 import { lumvarWindow, pressKeys, sleep, until, x11 } from "../lib/screen.js";
 
-const REWRITES = 15;
+// A minute of rewrites is the real day; CI keeps it short unless asked.
+const REWRITES = Number(process.env.LUMVAR_NEWCOMER_REWRITES ?? 15);
 
 // Odd rounds rewrite the file in place; even rounds write a temporary file
 // and rename it over the old one, as many editors and generators do.
