@@ -12,8 +12,8 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { executable, launch, outDir } from "../lib/harness.js";
+import { sleep, until } from "../lib/screen.js";
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 /** Resolves with the first line a child writes to the given stream. */
 function firstLine(stream, what) {
@@ -70,16 +70,6 @@ function run(env, tool, args) {
     return execFileSync(tool, args, { env: { ...process.env, ...env }, encoding: "utf8", stdio: "pipe" });
   } catch {
     return "";
-  }
-}
-
-async function until(check, what, timeoutMs = 10000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await sleep(100);
   }
 }
 

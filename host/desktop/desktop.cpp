@@ -8,7 +8,6 @@
 #include "core/app_info.h"
 #include "desktop/about.h"
 #include "desktop/hand_over.h"
-#include "desktop/idle_task.h"
 #include "desktop/menu_bar.h"
 #include "desktop/menu_events.h"
 #include "desktop/menu_layout.h"
@@ -25,7 +24,7 @@ void register_menu_commands(DesktopState& desktop) {
     const bool japanese = is_japanese_locale(args.string("locale"));
     const bool always_on_top = desktop.shell.state->always_on_top.load();
     // Rebuilt after answering, so the page's call never waits on the widgets.
-    run_after_current_event([&desktop, japanese, always_on_top] { rebuild_menu(desktop, japanese, always_on_top); });
+    desktop.shell.loop->post([&desktop, japanese, always_on_top] { rebuild_menu(desktop, japanese, always_on_top); });
     return Json(nullptr);
   });
   commands.add("take_pending_open_paths", {},

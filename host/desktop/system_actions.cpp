@@ -8,7 +8,6 @@
 
 #include "desktop/desktop_state.h"
 #include "desktop/editor_launchers.h"
-#include "desktop/idle_task.h"
 #include "desktop/menu_events.h"
 #include "desktop/print_request.h"
 #include "files/roots.h"
@@ -101,7 +100,7 @@ void open_print_dialog(ShellContext& shell) {
                    }),
                    nullptr);
   GtkWindow* parent = shell.window;
-  run_after_current_event([operation, parent] { webkit_print_operation_run_dialog(operation.get(), parent); });
+  shell.loop->post([operation, parent] { webkit_print_operation_run_dialog(operation.get(), parent); });
 }
 
 Outcome print_webview(ShellContext& shell) {

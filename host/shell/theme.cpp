@@ -17,10 +17,15 @@ void set_prefer_dark(bool dark) {
 
 // The XDG settings portal's color-scheme: 1 means the user prefers dark.
 bool scheme_value_is_dark(GVariant* value) {
-  GVariant* inner = value;
-  while (inner && g_variant_is_of_type(inner, G_VARIANT_TYPE_VARIANT)) inner = g_variant_get_variant(inner);
+  // The portal wraps the value in one or two variants, depending on its version.
+  GVariant* inner = value ? g_variant_ref(value) : nullptr;
+  while (inner && g_variant_is_of_type(inner, G_VARIANT_TYPE_VARIANT)) {
+    GVariant* unwrapped = g_variant_get_variant(inner);
+    g_variant_unref(inner);
+    inner = unwrapped;
+  }
   const bool dark = inner && g_variant_is_of_type(inner, G_VARIANT_TYPE_UINT32) && g_variant_get_uint32(inner) == 1;
-  if (inner && inner != value) g_variant_unref(inner);
+  if (inner) g_variant_unref(inner);
   return dark;
 }
 
