@@ -9,6 +9,7 @@
 #include "desktop/desktop.h"
 #include "files/file_commands.h"
 #include "shell/asset_scheme.h"
+#include "shell/command_line.h"
 #include "shell/drop_target.h"
 #include "shell/main_loop.h"
 #include "shell/main_window.h"
@@ -84,23 +85,12 @@ void on_open(GApplication*, GFile** files, gint count, const gchar*, gpointer da
   if (!first) gtk_window_present(app.shell.window);
 }
 
-// "--automation" is ours, not GApplication's: take it out before GLib parses
-// the rest of the command line as paths.
-bool take_automation_flag(std::vector<char*>& args) {
-  bool found = false;
-  std::erase_if(args, [&](char* arg) {
-    if (std::strcmp(arg, "--automation") != 0) return false;
-    found = true;
-    return true;
-  });
-  return found;
-}
-
 }  // namespace
 
-int run(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  const bool automation = take_automation_flag(args);
+int run(const CommandLine& line, const char* program) {
+  if (!connect_display()) return 1;
+  report_unusable_paths(line.paths);
+  const bool automation = line.automation;
 
   App app;
   app.shell.automation = automation;
@@ -128,8 +118,13 @@ int run(int argc, char** argv) {
 
   g_signal_connect(application, "activate", G_CALLBACK(on_activate), &app);
   g_signal_connect(application, "open", G_CALLBACK(on_open), &app);
-  args.push_back(nullptr);
-  const int status = g_application_run(G_APPLICATION(application), static_cast<int>(args.size() - 1), args.data());
+  // GApplication still makes the paths GFiles and, when a Lumvar is already
+  // running, hands them to it; by now nothing in them looks like an option.
+  std::vector<std::string> args = application_arguments(program, line.paths);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const int status = g_application_run(G_APPLICATION(application), static_cast<int>(args.size()), argv.data());
   // The watcher's thread posts through the loop to the bridge, so it stops
   // before either goes away.
   app.state.watcher.with([](std::unique_ptr<WatchHandle>& watcher) { watcher.reset(); });
