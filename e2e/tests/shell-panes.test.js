@@ -426,7 +426,13 @@ describe("paths on the command line", () => {
       "elsewhere/two.md": "# Two\n",
       "elsewhere/notes.txt": "plain text\n",
     });
-    const paths = ["folder", "elsewhere/two.md", "elsewhere/gone.md", "elsewhere/notes.txt", "elsewhere/one.md"];
+    const paths = [
+      "folder",
+      "elsewhere/two.md",
+      "elsewhere/gone.md",
+      "elsewhere/notes.txt",
+      "elsewhere/one.md",
+    ];
     app = await launchShell({ paths: paths.map((p) => join(base, p)), roots: 2 });
   });
   after(async () => {

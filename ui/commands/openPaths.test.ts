@@ -78,7 +78,12 @@ describe("openPaths", () => {
 
   it.each<[string, string[], Pane, string[]]>([
     ["a missing path is named", ["/nowhere/x.md"], "main", ["error: Not found: /nowhere/x.md"]],
-    ["two others", ["/w/notes/pic.png", "/w/notes/pic.png"], "main", ["info: Skipped 2 non-Markdown item(s)"]],
+    [
+      "two others",
+      ["/w/notes/pic.png", "/w/notes/pic.png"],
+      "main",
+      ["info: Skipped 2 non-Markdown item(s)"],
+    ],
     [
       "missing and other paths share one notice",
       ["/gone", "/w/notes/pic.png", "/also/gone.md"],
