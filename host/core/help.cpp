@@ -116,7 +116,7 @@ const HelpDocument& help_document() {
              "say not to. If Lumvar is already running, its window receives the paths and this command returns "
              "at once."}}},
           {"Options",
-           {{"-h, --help", "Print this help and exit."},
+           {{"-h, --help", "Print this text and exit."},
             {"--version", "Print the version and exit."},
             {"--automation",
              "For tests only: let WebKitWebDriver drive the window. Such an instance is independent: it neither hands "
@@ -139,8 +139,8 @@ const HelpDocument& help_document() {
              "start."}}},
           {"Exit status",
            {{"0",
-             "Lumvar ran until its window closed, handed the paths to a running Lumvar, or printed this help "
-             "or its version."},
+             "Lumvar ran until its window closed, handed the paths to a running Lumvar, or printed its help "
+             "or version."},
             {"1", "Lumvar could not start, for instance without a usable display."},
             {"2", "The command line holds an unknown option."}}},
       },
