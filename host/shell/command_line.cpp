@@ -7,7 +7,7 @@
 
 #include "core/cli.h"
 #include "desktop/hand_over.h"
-#include "shell/gobject_ptr.h"
+#include "platform/gobject_ptr.h"
 
 namespace lumvar {
 namespace {

@@ -1,5 +1,6 @@
 #include "core/cli.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -8,10 +9,13 @@
 #include <vector>
 
 #include "core/help.h"
-#include "files_test_fixture.h"
+#include "testing/temp_tree.h"
 
 namespace lumvar {
 namespace {
+
+using testing::run_unprivileged;
+using testing::TempTree;
 
 using Action = CommandLine::Action;
 

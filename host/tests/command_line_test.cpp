@@ -2,6 +2,7 @@
 // answers that need no display, refusals without one, and the installed
 // manual page read back through man.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -20,12 +21,15 @@
 
 #include "core/cli.h"
 #include "core/help.h"
-#include "files_test_fixture.h"
+#include "testing/temp_tree.h"
 
 extern char** environ;
 
 namespace lumvar {
 namespace {
+
+using testing::run_unprivileged;
+using testing::TempTree;
 
 struct Finished {
   int exit_code = -1;  // -1 when the child ended by a signal or had to be killed
