@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "core/app_info.h"
+#include "core/fd.h"
 #include "core/os_error.h"
 
 namespace lumvar {
@@ -69,9 +70,8 @@ std::optional<std::string> unreadable_reason(const std::string& path) {
   // Only files and folders are opened to try them: opening a device can have
   // effects of its own, and the window skips anything else anyway.
   if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return std::nullopt;
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return os_error_text(errno);
-  close(fd);
+  const Fd file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!file) return os_error_text(errno);
   // A folder that cannot be searched lists names but no files.
   if (S_ISDIR(info.st_mode) && access(path.c_str(), X_OK) != 0) return os_error_text(errno);
   return std::nullopt;
