@@ -10,7 +10,7 @@ import type { AppActions } from "./actions";
 import type { AppState, Pane } from "./appState";
 import { openContextMenu } from "./menus";
 import { showInMain, showInRight } from "./paneOps";
-import { defaultScrollPosition } from "./scrollPosition";
+import { defaultScrollPosition } from "../document/scrollPosition";
 import type { AppStore } from "./store";
 
 interface DocumentPaneProps {
