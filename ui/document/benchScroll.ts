@@ -2,7 +2,7 @@ import { buildBenchDocument } from "./benchRender";
 import { BlockIndex } from "./blockIndex";
 import { renderDocumentBody, type RenderTarget } from "./renderCycle";
 import { ScrollKeeper } from "./scrollKeeper";
-import { captureScrollPosition, findBlockAtTop, remapPosition, type ScrollPosition } from "./scrollPosition";
+import { captureScrollPosition, remapPosition, type ScrollPosition } from "./scrollPosition";
 
 // Building blocks for the scroll-memory benchmark that runs inside the real
 // web view: what a capture costs per frame while the reader scrolls a 1 MB
@@ -17,7 +17,7 @@ export interface ScrollTimings {
   readonly captureUs: number;
   /** The same captures done by reading every block's rectangle instead of walking from the hint, in microseconds. */
   readonly fullScanUs: number;
-  /** One capture right after a jump from the top to the end (the walk passes every block), in milliseconds. */
+  /** One capture right after a jump from the top to near the end (the walk passes almost every block), in milliseconds. */
   readonly jumpMs: number;
   /** The reload's render cycle (render, post-passes, layout), the baseline, in milliseconds (median). */
   readonly renderMs: number;
@@ -57,19 +57,31 @@ function scrollStops(scroller: HTMLElement): number[] {
   return stops;
 }
 
-/** Microseconds per item of a loop, with the loop's own cost (the scroll assignment) taken off. */
-function perItemUs(stops: number[], scroller: HTMLElement, work: () => void): number {
-  const time = (body: () => void) => {
+/**
+ * Microseconds per capture: at each stop the scroller is moved, then the
+ * capture is repeated `repeat` times from the same starting hint, so the
+ * timer's coarse steps (WebKit rounds performance.now) average out.
+ */
+function perCaptureUs(
+  stops: readonly number[],
+  scroller: HTMLElement,
+  index: BlockIndex,
+  repeat: number,
+  capture: () => void,
+): number {
+  let total = 0;
+  for (const at of stops) {
+    scroller.scrollTop = at;
+    void scroller.getBoundingClientRect();
+    const hint = index.hint;
     const start = performance.now();
-    for (const at of stops) {
-      scroller.scrollTop = at;
-      body();
+    for (let i = 0; i < repeat; i += 1) {
+      index.hint = hint;
+      capture();
     }
-    return performance.now() - start;
-  };
-  const empty = time(() => void scroller.scrollTop);
-  const full = time(work);
-  return (Math.max(full - empty, 0) * 1000) / stops.length;
+    total += performance.now() - start;
+  }
+  return (total * 1000) / (stops.length * repeat);
 }
 
 /**
@@ -89,21 +101,20 @@ export function measureScroll(scroller: HTMLElement, body: HTMLElement, runs = 5
   });
 
   const stops = scrollStops(scroller);
-  const captureUs = perItemUs(stops, scroller, () => void captureScrollPosition(source(), index));
+  const capture = () => void captureScrollPosition(source(), index);
+  const captureUs = perCaptureUs(stops, scroller, index, 20, capture);
   // A capture that starts from nothing has to look at every block.
-  const sampled = stops.filter((_, i) => i % Math.max(Math.floor(stops.length / 50), 1) === 0);
-  const fullScanUs = perItemUs(sampled, scroller, () => {
-    const y = scroller.getBoundingClientRect().top;
-    void findBlockAtTop(index.count, (i) => index.rectOf(i), y, 0);
+  const sampled = stops.filter((_, i) => i % Math.max(Math.floor(stops.length / 40), 1) === 0);
+  const fullScanUs = perCaptureUs(sampled, scroller, index, 1, () => {
     for (let i = 0; i < index.count; i += 1) void index.rectOf(i);
+    capture();
   });
+  // The walk after a jump from the top to near the end (outside the tail band).
   scroller.scrollTop = 0;
   index.hint = 0;
-  void captureScrollPosition(source(), index);
-  scroller.scrollTop = scroller.scrollHeight;
-  let start = performance.now();
-  void captureScrollPosition(source(), index);
-  const jumpMs = performance.now() - start;
+  const end = scroller.scrollHeight - 2 * scroller.clientHeight;
+  const jumpMs = perCaptureUs([end], scroller, index, 5, capture) / 1000;
+  let start: number;
 
   // Reloads: 10 lines inserted near the top while the reader is two thirds down.
   const lines = text.split("\n");
