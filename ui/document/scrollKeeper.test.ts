@@ -57,7 +57,8 @@ const paragraphs = (count: number): Block[] =>
   Array.from({ length: count }, (_, i) => ({ line: 2 * i, top: 32 + 120 * i, height: 100 }));
 
 const pos = (fields: Partial<ScrollPosition>): ScrollPosition => ({ ...defaultScrollPosition(), ...fields });
-const text = (count: number, from = 0) => Array.from({ length: count }, (_, i) => `line ${from + i}`).join("\n");
+const text = (count: number, from = 0) =>
+  Array.from({ length: count }, (_, i) => `line ${from + i}`).join("\n");
 
 let frames: FrameRequestCallback[] = [];
 const runFrame = () => {
@@ -95,7 +96,9 @@ const offsetOf = (view: ReturnType<typeof page>, line: number) => {
 describe("ScrollKeeper", () => {
   it("never reports its own scrolling, and reports the reader's once per frame", () => {
     const view = page(paragraphs(100));
-    const given = { position: pos({ ratio: 0.21, line: 40, endLine: 41, offset: 30, blockH: 100, atTop: false }) };
+    const given = {
+      position: pos({ ratio: 0.21, line: 40, endLine: 41, offset: 30, blockH: 100, atTop: false }),
+    };
     const { keeper, reports } = keeperOn(view, given);
     keeper.afterRender(null, { path: "/a.md", text: text(200) });
     expect(offsetOf(view, 40)).toBe(30);
@@ -111,13 +114,23 @@ describe("ScrollKeeper", () => {
     runFrame();
     // 3022 - 32 = 2990: block 24 (line 48) starts at 2912, so the edge is 110 px into its gap; the next block anchors.
     expect(reports).toEqual([
-      { ratio: 3022 / (12012 - 500), line: 50, endLine: 51, offset: 0, blockH: 100, atTop: false, atTail: false },
+      {
+        ratio: 3022 / (12012 - 500),
+        line: 50,
+        endLine: 51,
+        offset: 0,
+        blockH: 100,
+        atTop: false,
+        atTail: false,
+      },
     ]);
   });
 
   it("carries the anchor across a reload, reporting the carried position at once", () => {
     const view = page(paragraphs(100));
-    const given = { position: pos({ ratio: 0.21, line: 40, endLine: 41, offset: 30, blockH: 100, atTop: false }) };
+    const given = {
+      position: pos({ ratio: 0.21, line: 40, endLine: 41, offset: 30, blockH: 100, atTop: false }),
+    };
     const { keeper, reports } = keeperOn(view, given);
     const before = text(200);
     keeper.afterRender(null, { path: "/a.md", text: before });
@@ -145,7 +158,9 @@ describe("ScrollKeeper", () => {
 
   it("restores again after the diagrams only while the reader has not scrolled", () => {
     const view = page(paragraphs(100));
-    const given = { position: pos({ ratio: 0.21, line: 40, endLine: 41, offset: 30, blockH: 100, atTop: false }) };
+    const given = {
+      position: pos({ ratio: 0.21, line: 40, endLine: 41, offset: 30, blockH: 100, atTop: false }),
+    };
     const { keeper } = keeperOn(view, given);
     keeper.afterRender(null, { path: "/a.md", text: text(200) });
     const grow = (by: number) => {
@@ -168,7 +183,9 @@ describe("ScrollKeeper", () => {
 
   it("keeps the top, the end and a document shorter than the window", () => {
     const view = page(paragraphs(3));
-    const { keeper, reports } = keeperOn(view, { position: pos({ ratio: 0.7, line: 2, offset: 5, atTop: false }) });
+    const { keeper, reports } = keeperOn(view, {
+      position: pos({ ratio: 0.7, line: 2, offset: 5, atTop: false }),
+    });
     keeper.afterRender(null, { path: "/short.md", text: text(6) });
     expect(view.scroller.scrollTop).toBe(0);
     // Nothing scrolls it, but a scroll event it did not cause is captured all the same.
