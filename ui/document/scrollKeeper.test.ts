@@ -128,7 +128,7 @@ describe("ScrollKeeper", () => {
 
   it("carries the anchor across a reload, reporting the carried position at once", () => {
     const view = page(paragraphs(100));
-    const given = {
+    const given: { position?: ScrollPosition } = {
       position: pos({ ratio: 0.21, line: 40, endLine: 41, offset: 30, blockH: 100, atTop: false }),
     };
     const { keeper, reports } = keeperOn(view, given);

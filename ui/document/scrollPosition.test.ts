@@ -224,14 +224,56 @@ describe("findBlockAtTop", () => {
     expect(findBlockAtTop(count, rectOf, y, hint)).toEqual(expected);
   });
 
-  it("reads only the blocks between the hint and the edge", () => {
-    const rects = Array.from({ length: 10000 }, (_, i): [number, number] => [
-      i * 20 - 100000,
-      i * 20 - 99980,
-    ]);
+  it.each([
+    ["the edge in the hinted block", 5000, 3],
+    ["the edge two blocks on", 5002, 5],
+    ["the edge two blocks back", 4998, 5],
+    ["a jump to the end", 9990, 40],
+    ["a jump to the start", 3, 40],
+  ])("reads few rectangles: %s", (_, edgeBlock, most) => {
+    // 10,000 blocks of 20 px; the hint at block 5000.
+    const rects = Array.from({ length: 10000 }, (_, i): [number, number] => [i * 20, i * 20 + 20]);
     const { count, rectOf, reads } = blocks(...rects);
-    expect(findBlockAtTop(count, rectOf, 10, 5000)).toEqual({ index: 5000, offset: 10 });
-    expect(new Set(reads).size).toBeLessThanOrEqual(3);
+    expect(findBlockAtTop(count, rectOf, edgeBlock * 20 + 10, 5000)).toEqual({
+      index: edgeBlock,
+      offset: 10,
+    });
+    expect(new Set(reads).size).toBeLessThanOrEqual(most);
+  });
+
+  it("finds what a block-by-block walk finds, from any hint", () => {
+    // Nested blocks (equal tops), gaps and a block below the edge, at every edge and hint.
+    const rects: [number, number][] = [
+      [10, 300],
+      [10, 100],
+      [120, 300],
+      [120, 200],
+      [220, 300],
+      [330, 400],
+      [400, 480],
+      [520, 600],
+    ];
+    const walk = (y: number) => {
+      let i = 0;
+      while (i + 1 < rects.length && (rects[i + 1]?.[0] ?? 0) <= y) i += 1;
+      return i;
+    };
+    for (let y = 0; y <= 650; y += 5) {
+      for (let hint = 0; hint < rects.length; hint += 1) {
+        const { count, rectOf } = blocks(...rects);
+        const i = walk(y);
+        const [top, bottom] = rects[i] ?? [0, 0];
+        const expected =
+          top > y
+            ? { index: i, offset: 0 }
+            : bottom > y
+              ? { index: i, offset: Math.min(y - top, bottom - top - 1) }
+              : i + 1 < rects.length
+                ? { index: i + 1, offset: 0 }
+                : { index: i, offset: Math.max(bottom - top - 1, 0) };
+        expect(findBlockAtTop(count, rectOf, y, hint), `y ${y}, hint ${hint}`).toEqual(expected);
+      }
+    }
   });
 });
 

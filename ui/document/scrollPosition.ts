@@ -50,9 +50,14 @@ export interface BlockAtTop {
 }
 
 /**
- * The innermost block starting at or above `y`, found by walking from the
- * hint, so a capture while scrolling reads only the blocks it passes. When
- * `y` falls in a gap between blocks, the next block is taken with offset 0.
+ * The innermost block starting at or above `y`. When `y` falls in a gap
+ * between blocks, the next block is taken with offset 0.
+ *
+ * Block tops never decrease in document order (a nested block starts at or
+ * below its parent), so the last block starting at or above the edge is found
+ * by galloping from the hint and then halving: a capture while scrolling reads
+ * the two or three blocks around the hint, and one after a jump across the
+ * whole document a few dozen, never the whole index.
  */
 export function findBlockAtTop(
   count: number,
@@ -62,18 +67,34 @@ export function findBlockAtTop(
 ): BlockAtTop | null {
   if (count <= 0) return null;
   const start = isFiniteNumber(hint) ? Math.trunc(hint) : 0;
-  let i = Math.min(Math.max(start, 0), count - 1);
-  let rect = rectOf(i);
-  while (rect.top > y && i > 0) {
-    i -= 1;
-    rect = rectOf(i);
+  const from = Math.min(Math.max(start, 0), count - 1);
+  const startsAbove = (i: number) => rectOf(i).top <= y;
+  // Bracket the answer: `above` starts at or above the edge (-1: none does),
+  // `below` starts below it (count: none does).
+  let above: number;
+  let below: number;
+  if (startsAbove(from)) {
+    above = from;
+    below = from + 1;
+    for (let step = 1; below < count && startsAbove(below); step *= 2) {
+      above = below;
+      below = Math.min(above + step * 2, count);
+    }
+  } else {
+    below = from;
+    above = from - 1;
+    for (let step = 1; above >= 0 && !startsAbove(above); step *= 2) {
+      below = above;
+      above = Math.max(below - step * 2, -1);
+    }
   }
-  while (i + 1 < count) {
-    const next = rectOf(i + 1);
-    if (next.top > y) break;
-    i += 1;
-    rect = next;
+  while (below - above > 1) {
+    const mid = (above + below) >> 1;
+    if (startsAbove(mid)) above = mid;
+    else below = mid;
   }
+  const i = Math.max(above, 0);
+  const rect = rectOf(i);
   const height = rect.bottom - rect.top;
   if (rect.top > y) return { index: i, offset: 0 };
   if (rect.bottom > y) return { index: i, offset: Math.min(y - rect.top, height - 1) };
