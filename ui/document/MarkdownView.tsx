@@ -11,6 +11,8 @@ import {
 } from "./links";
 import { PLAIN_TEXT_THRESHOLD } from "./pipeline";
 import { renderDocumentBody } from "./renderCycle";
+import type { ScrollPosition } from "./scrollPosition";
+import { useScrollMemory } from "./useScrollMemory";
 import "./document.css";
 
 export interface MarkdownViewProps extends LinkActions {
@@ -26,6 +28,14 @@ export interface MarkdownViewProps extends LinkActions {
   outlineOpen?: boolean;
   /** Puts a code block's text on the clipboard; the host's copy_text when not given. */
   onCopyText?(text: string): Promise<unknown>;
+  /** The position remembered for this path in this pane; the top when not given. */
+  scrollPos?: ScrollPosition;
+  /** The reader's position changed: scrolled by them, or carried across a reload. */
+  onScrollPos?(position: ScrollPosition): void;
+  /** This pane receives the find shortcut. */
+  focused?: boolean;
+  /** The document has, or no longer has, at least two headings. */
+  onOutlineAvailable?(available: boolean): void;
 }
 
 /** The path and text of the last render; a re-render of the same file is told apart from a new file by it. */
@@ -49,12 +59,14 @@ function hostCopyText(text: string): Promise<unknown> {
  *   replacing those blocks and then running addCopyButtons again;
  * - find bar (`search-bar`) and outline (`aside.outline`): siblings of the
  *   scroller, fed from the body after each render;
- * - scroll memory: the scroller's scroll events, and a restore at the end of
- *   each render using `previousRender`.
+ * - scroll memory (useScrollMemory): a restore at the end of each render
+ *   using `previousRender`; the diagram pass calls `scrollMemory.afterDiagrams()`
+ *   once it has drawn at least one diagram.
  */
 export function MarkdownView(props: MarkdownViewProps) {
   const { filePath, content, themeTick = 0 } = props;
   const bodyRef = useRef<HTMLDivElement>(null);
+  const scrollerRef = useRef<HTMLDivElement>(null);
   const latest = useRef(props);
   const previousRender = useRef<RenderedDocument | null>(null);
   const [pending] = useState(() => new PendingOpen());
@@ -65,10 +77,13 @@ export function MarkdownView(props: MarkdownViewProps) {
     latest.current = props;
   });
 
-  // Render before paint, so a new document never flashes unprocessed.
+  const scrollMemory = useScrollMemory(scrollerRef, bodyRef, latest);
+
+  // Render before paint, so a new document never flashes unprocessed, nor at the wrong place.
   useLayoutEffect(() => {
     const body = bodyRef.current;
     if (!body) return;
+    const previous = previousRender.current;
     renderDocumentBody(body, {
       filePath,
       content,
@@ -76,8 +91,10 @@ export function MarkdownView(props: MarkdownViewProps) {
       copyText: (text) => (latest.current.onCopyText ?? hostCopyText)(text),
       onNotice: (text) => latest.current.onNotice(text),
     });
-    previousRender.current = { path: filePath, text: content };
-  }, [filePath, content, themeTick]);
+    const current = { path: filePath, text: content };
+    scrollMemory.afterRender(previous, current);
+    previousRender.current = current;
+  }, [filePath, content, themeTick, scrollMemory]);
 
   // Clicks, middle clicks and context menus on the body; the page itself never navigates.
   useLayoutEffect(() => {
@@ -103,7 +120,7 @@ export function MarkdownView(props: MarkdownViewProps) {
   return (
     <div className="markdown-pane">
       {plain && <div className="plain-banner">{translate("plainFallbackNotice")}</div>}
-      <div className="markdown-scroller">
+      <div className="markdown-scroller" ref={scrollerRef}>
         <div className="markdown-body" ref={bodyRef} />
       </div>
     </div>
