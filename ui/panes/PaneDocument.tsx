@@ -36,6 +36,7 @@ export function PaneDocument(props: PaneDocumentProps) {
       content={props.content}
       roots={props.roots}
       themeTick={props.themeTick}
+      focused={props.focused}
       outlineOpen={props.outlineOpen}
       onCopyText={props.onCopyText}
       onOpenMarkdown={props.onOpenMarkdown}
@@ -44,6 +45,7 @@ export function PaneDocument(props: PaneDocumentProps) {
       onLinkMenu={(target, x, y) => props.onLinkMenu(target, { x, y })}
       onNotice={props.onNotice}
       onOutlineOpenChange={props.onOutlineOpenChange}
+      onOutlineAvailable={props.onOutlineAvailable}
       onZoomFigure={props.onZoomFigure}
     />
   );

@@ -1,0 +1,175 @@
+import { translate } from "../i18n/i18n";
+
+/** Past this many hits nothing more is highlighted; the count then shows "+". */
+export const MAX_SEARCH_HITS = 2000;
+
+export const SEARCH_HIT_CLASS = "lumvar-search-hit";
+
+/**
+ * Lower case of a text, character by character, keeping every offset in
+ * place: a character whose lower case has another length (the dotted
+ * capital I becomes two code units) stays as it is, so an offset found in
+ * the folded text is the same offset in the original.
+ */
+export function foldCase(text: string): string {
+  const lower = text.toLowerCase();
+  if (lower.length === text.length) return lower;
+  let folded = "";
+  for (const char of text) {
+    const one = char.toLowerCase();
+    folded += one.length === char.length ? one : char;
+  }
+  return folded;
+}
+
+// Text of diagrams (and of the view's own icons) is drawn, not read: the
+// walk never enters an svg element.
+const textOutsideSvg: NodeFilter = {
+  acceptNode: (node) =>
+    node.nodeType === Node.TEXT_NODE
+      ? NodeFilter.FILTER_ACCEPT
+      : (node as Element).localName === "svg"
+        ? NodeFilter.FILTER_REJECT
+        : NodeFilter.FILTER_SKIP,
+};
+
+/**
+ * Wraps every occurrence of `query` in the body's text in a hit mark, case
+ * insensitively, and gives the hits in document order. Each text node is
+ * searched on its own, so a match never spans an element boundary (half a
+ * word in bold finds nothing); matches do not overlap; at most
+ * MAX_SEARCH_HITS are made. `query` is expected trimmed; an empty one finds
+ * nothing.
+ */
+export function highlightMatches(body: HTMLElement, query: string): HTMLElement[] {
+  const hits: HTMLElement[] = [];
+  if (query.length === 0) return hits;
+  const needle = foldCase(query);
+  const walker = body.ownerDocument.createTreeWalker(
+    body,
+    NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT,
+    textOutsideSvg,
+  );
+  // The walk is lazy, so a one-letter query in a long document stops after
+  // the first MAX_SEARCH_HITS instead of visiting every node.
+  while (hits.length < MAX_SEARCH_HITS) {
+    const node = walker.nextNode() as Text | null;
+    if (!node) break;
+    const last = wrapMatches(node, needle, hits);
+    // Carry on after what this node became, never inside a mark just made.
+    if (last) walker.currentNode = last;
+  }
+  return hits;
+}
+
+/**
+ * Replaces one text node by its pieces and hit marks, cutting each piece
+ * from the original text once (a long plain-text block is never copied per
+ * hit). Gives the deepest last node that took its place, or null when
+ * nothing matched and the node stays.
+ */
+function wrapMatches(node: Text, needle: string, hits: HTMLElement[]): Node | null {
+  const data = node.data;
+  const folded = foldCase(data);
+  let at = folded.indexOf(needle);
+  if (at < 0) return null;
+  const doc = node.ownerDocument;
+  const pieces = doc.createDocumentFragment();
+  let from = 0;
+  while (at >= 0 && hits.length < MAX_SEARCH_HITS) {
+    if (at > from) pieces.append(data.slice(from, at));
+    const mark = doc.createElement("mark");
+    mark.className = SEARCH_HIT_CLASS;
+    mark.append(data.slice(at, at + needle.length));
+    pieces.append(mark);
+    hits.push(mark);
+    from = at + needle.length;
+    at = folded.indexOf(needle, from);
+  }
+  if (from < data.length) pieces.append(data.slice(from));
+  const last = pieces.lastChild;
+  node.replaceWith(pieces);
+  return last?.lastChild ?? last;
+}
+
+/**
+ * Unwraps the hits that are still in the document and normalises their
+ * former parents, so the text nodes a search split join again. A hit whose
+ * block has since been replaced (by a diagram, say) is skipped.
+ */
+export function clearHighlights(hits: readonly HTMLElement[]): void {
+  const parents = new Set<Node>();
+  for (const hit of hits) {
+    const parent = hit.parentNode;
+    if (!parent || !hit.isConnected) continue;
+    hit.replaceWith(...hit.childNodes);
+    parents.add(parent);
+  }
+  for (const parent of parents) joinTextRuns(parent);
+}
+
+/**
+ * Node.normalize for the children of one element: each run of adjacent text
+ * nodes becomes one, and empty ones go. Built here because the engine joins
+ * a run by appending one node at a time, copying the growing text at each
+ * step, which is quadratic in a long plain-text block split by many hits.
+ */
+function joinTextRuns(parent: Node): void {
+  let child = parent.firstChild;
+  while (child) {
+    if (child.nodeType !== Node.TEXT_NODE) {
+      child = child.nextSibling;
+      continue;
+    }
+    const first = child as Text;
+    const parts = [first.data];
+    let next = first.nextSibling;
+    while (next && next.nodeType === Node.TEXT_NODE) {
+      parts.push((next as Text).data);
+      const gone = next;
+      next = next.nextSibling;
+      gone.remove();
+    }
+    if (parts.length > 1) first.data = parts.join("");
+    if (first.data.length === 0) first.remove();
+    child = next;
+  }
+}
+
+/** The find bar's count: "3/12", "0 hits" or nothing, and "+" once the limit is reached. */
+export function searchCountText(count: number, index: number, trimmedQuery: string): string {
+  const text = count > 0 ? `${index + 1}/${count}` : trimmedQuery.length > 0 ? translate("searchNoHits") : "";
+  return count >= MAX_SEARCH_HITS ? `${text}+` : text;
+}
+
+/** The index one step from `index`, wrapping at both ends; -1 when there is nothing to step through. */
+export function stepIndex(index: number, count: number, step: 1 | -1): number {
+  if (count <= 0) return -1;
+  return (((index + step) % count) + count) % count;
+}
+
+/**
+ * Scrolls `scroller` so that `target` shows: vertically centred, or with its
+ * top at the scroller's top edge. Boxes between them that scroll sideways
+ * (wide code blocks and tables) bring it into view horizontally. Nothing
+ * outside the scroller moves, unlike scrollIntoView, which would also shift
+ * the clipped pane around it.
+ */
+export function revealInScroller(target: Element, scroller: HTMLElement, block: "center" | "start"): void {
+  const view = scroller.ownerDocument.defaultView;
+  for (let box = target.parentElement; box && box !== scroller; box = box.parentElement) {
+    if (box.scrollWidth <= box.clientWidth) continue;
+    const overflow = view?.getComputedStyle(box).overflowX;
+    if (overflow !== "auto" && overflow !== "scroll") continue;
+    const boxRect = box.getBoundingClientRect();
+    const rect = target.getBoundingClientRect();
+    if (rect.left < boxRect.left) box.scrollLeft -= boxRect.left - rect.left + 16;
+    else if (rect.right > boxRect.left + box.clientWidth)
+      box.scrollLeft += rect.right - (boxRect.left + box.clientWidth) + 16;
+  }
+  const rect = target.getBoundingClientRect();
+  const top = scroller.getBoundingClientRect().top;
+  const offset =
+    block === "start" ? rect.top - top : rect.top - top - (scroller.clientHeight - rect.height) / 2;
+  scroller.scrollTop += offset;
+}
