@@ -25,7 +25,12 @@ describe("the current heading", () => {
     ["no headings", [], -1],
   ])("%s", (_, tops, expected) => {
     const scroller = placed(100, 600);
-    expect(currentHeadingIn(scroller, tops.map((top) => placed(top)))).toBe(expected);
+    expect(
+      currentHeadingIn(
+        scroller,
+        tops.map((top) => placed(top)),
+      ),
+    ).toBe(expected);
   });
 
   it("reads no heading past the first one below the line", () => {
