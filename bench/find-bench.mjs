@@ -36,7 +36,7 @@ try {
   await app.driver.manage().setTimeouts({ script: 600_000 });
   const answer = JSON.parse(await app.driver.executeAsyncScript(MEASURE, runs));
   if (!answer.ok) throw new Error(answer.error);
-  const { chars, plainChars, collectAllMs, rendered, plain } = answer.value;
+  const { chars, plainChars, collectAllMs, fullLayoutMs, plainShowMs, rendered, plain } = answer.value;
   const ms = (value) => `${value.toFixed(2).padStart(8)} ms`;
   const ratio = (value, base) => `${(value / base).toFixed(2).padStart(6)}x`;
   const table = (title, rows) => {
@@ -59,6 +59,13 @@ try {
   console.log(`baselines measured in the same page:`);
   console.log(
     `  gathering every text node first ${ms(collectAllMs)}  (the one-letter search, marks included: ${ratio(letter.markMs, collectAllMs)})`,
+  );
+  console.log(
+    `  laying out the whole document once   ${ms(fullLayoutMs)}  (mark + layout: ${ratio(letter.markMs + letter.markLayoutMs, fullLayoutMs)}, clear + layout: ${ratio(letter.clearMs + letter.clearLayoutMs, fullLayoutMs)})`,
+  );
+  const [plainLetter] = plain;
+  console.log(
+    `  showing the plain-text document      ${ms(plainShowMs)}  (its one-letter mark + layout: ${ratio(plainLetter.markMs + plainLetter.markLayoutMs, plainShowMs)})`,
   );
   for (const r of [...rendered, ...plain].filter((row) => row.hits > 0))
     console.log(

@@ -26,6 +26,10 @@ export interface FindBenchResult {
   readonly plainChars: number;
   /** Gathering every text node of the rendered document up front, as an eager search would. */
   readonly collectAllMs: number;
+  /** Laying out the whole rendered document once more (its width changed by a pixel). */
+  readonly fullLayoutMs: number;
+  /** Inserting the plain-text document and laying it out, as the view shows it. */
+  readonly plainShowMs: number;
   readonly rendered: readonly FindTimings[];
   readonly plain: readonly FindTimings[];
 }
@@ -129,11 +133,31 @@ export function measureFind(body: HTMLElement, runs = 7): FindBenchResult {
     collect.push(performance.now() - start);
   }
 
+  const relayout: number[] = [];
+  for (let run = 0; run < runs; run += 1) {
+    const start = performance.now();
+    body.style.maxWidth = run % 2 === 0 ? "1011px" : "";
+    settleLayout(body);
+    relayout.push(performance.now() - start);
+  }
+  body.style.maxWidth = "";
+
   let plainText = text;
   while (plainText.length <= 1_500_000) plainText += `\n${text}`;
+  const shown = performance.now();
   renderInto(body, plainText);
-  const plain = queries.map((query) => timeQuery(body, query, runs));
+  const plainShowMs = performance.now() - shown;
+  // Each layout of a multi-megabyte block takes long; fewer runs keep the benchmark short.
+  const plain = queries.map((query) => timeQuery(body, query, Math.min(runs, 3)));
   if (rendered[0] && rendered[0].hits !== MAX_SEARCH_HITS)
     throw new Error(`a one-letter search made ${rendered[0].hits} hits`);
-  return { chars: text.length, plainChars: plainText.length, collectAllMs: median(collect), rendered, plain };
+  return {
+    chars: text.length,
+    plainChars: plainText.length,
+    collectAllMs: median(collect),
+    fullLayoutMs: median(relayout),
+    plainShowMs,
+    rendered,
+    plain,
+  };
 }

@@ -30,6 +30,8 @@ describe("highlightMatches", () => {
     ["fenced code", "```js\nconst answer = 42;\n```", "ANSWER", ["answer"]],
     ["no overlaps", "aaaaa", "aa", ["aa", "aa"]],
     ["offsets after a letter whose lower case is longer", "İİ then", "then", ["then"]],
+    ["a final sigma, whatever the words around it", "*ΟΔΟΣ*ΤΕΣΤ", "οδος", ["ΟΔΟΣ"]],
+    ["an inner sigma typed as a final one", "ΟΔΟΣΤΕΣΤ", "οδος", ["ΟΔΟΣ"]],
     ["no match", "nothing here", "absent", []],
   ])("%s", (_, markdown, query, expected) => {
     const hits = highlightMatches(rendered(markdown), query);

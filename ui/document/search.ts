@@ -6,20 +6,22 @@ export const MAX_SEARCH_HITS = 2000;
 export const SEARCH_HIT_CLASS = "lumvar-search-hit";
 
 /**
- * Lower case of a text, character by character, keeping every offset in
- * place: a character whose lower case has another length (the dotted
- * capital I becomes two code units) stays as it is, so an offset found in
- * the folded text is the same offset in the original.
+ * Lower case of a text, keeping every offset in place and free of context,
+ * so a text folds the same whole or in pieces: a character whose lower case
+ * has another length (the dotted capital I becomes two code units) stays as
+ * it is, and the final sigma, the one lower case that depends on its
+ * neighbours, becomes the ordinary one.
  */
 export function foldCase(text: string): string {
-  const lower = text.toLowerCase();
-  if (lower.length === text.length) return lower;
-  let folded = "";
-  for (const char of text) {
-    const one = char.toLowerCase();
-    folded += one.length === char.length ? one : char;
+  let lower = text.toLowerCase();
+  if (lower.length !== text.length) {
+    lower = "";
+    for (const char of text) {
+      const one = char.toLowerCase();
+      lower += one.length === char.length ? one : char;
+    }
   }
-  return folded;
+  return lower.includes("ς") ? lower.replaceAll("ς", "σ") : lower;
 }
 
 // Text of diagrams (and of the view's own icons) is drawn, not read: the
@@ -45,13 +47,28 @@ export function highlightMatches(body: HTMLElement, query: string): HTMLElement[
   const hits: HTMLElement[] = [];
   if (query.length === 0) return hits;
   const needle = foldCase(query);
-  const walker = body.ownerDocument.createTreeWalker(
-    body,
+  // Walking text nodes from script is what costs; a block whose text
+  // (read natively, all at once) lacks the needle is never walked, so a
+  // rare word or a typo costs little even in a long document. The walk
+  // itself is lazy: a one-letter query stops at the limit.
+  let block = body.firstChild;
+  while (block && hits.length < MAX_SEARCH_HITS) {
+    const next = block.nextSibling;
+    if (block.nodeType === Node.TEXT_NODE) wrapMatches(block as Text, needle, hits);
+    else if (block.nodeType === Node.ELEMENT_NODE && foldCase(block.textContent ?? "").includes(needle))
+      searchWithin(block as Element, needle, hits);
+    block = next;
+  }
+  return hits;
+}
+
+function searchWithin(root: Element, needle: string, hits: HTMLElement[]): void {
+  if (root.localName === "svg") return;
+  const walker = root.ownerDocument.createTreeWalker(
+    root,
     NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT,
     textOutsideSvg,
   );
-  // The walk is lazy, so a one-letter query in a long document stops after
-  // the first MAX_SEARCH_HITS instead of visiting every node.
   while (hits.length < MAX_SEARCH_HITS) {
     const node = walker.nextNode() as Text | null;
     if (!node) break;
@@ -59,7 +76,6 @@ export function highlightMatches(body: HTMLElement, query: string): HTMLElement[
     // Carry on after what this node became, never inside a mark just made.
     if (last) walker.currentNode = last;
   }
-  return hits;
 }
 
 /**
