@@ -172,6 +172,8 @@ export function stepIndex(index: number, count: number, step: 1 | -1): number {
  * the clipped pane around it.
  */
 export function revealInScroller(target: Element, scroller: HTMLElement, block: "center" | "start"): void {
+  // A hit whose block a later pass replaced (a diagram) has no place to show.
+  if (!target.isConnected) return;
   const view = scroller.ownerDocument.defaultView;
   for (let box = target.parentElement; box && box !== scroller; box = box.parentElement) {
     if (box.scrollWidth <= box.clientWidth) continue;
