@@ -114,41 +114,48 @@ function wrapMatches(node: Text, needle: string, hits: HTMLElement[]): Node | nu
  * block has since been replaced (by a diagram, say) is skipped.
  */
 export function clearHighlights(hits: readonly HTMLElement[]): void {
+  const marks = new Set<Node>();
   const parents = new Set<Node>();
   for (const hit of hits) {
-    const parent = hit.parentNode;
-    if (!parent || !hit.isConnected) continue;
-    hit.replaceWith(...hit.childNodes);
-    parents.add(parent);
+    if (!hit.parentNode || !hit.isConnected) continue;
+    marks.add(hit);
+    parents.add(hit.parentNode);
   }
-  for (const parent of parents) joinTextRuns(parent);
+  for (const parent of parents) joinRuns(parent, marks);
 }
 
 /**
- * Node.normalize for the children of one element: each run of adjacent text
- * nodes becomes one, and empty ones go. Built here because the engine joins
- * a run by appending one node at a time, copying the growing text at each
- * step, which is quadratic in a long plain-text block split by many hits.
+ * Node.normalize for the children of one element, taking the given marks
+ * for their text: each run of text nodes and marks becomes one text node,
+ * and empty text nodes go. One pass with one removal per piece, where
+ * unwrapping each mark and then normalising would move every piece twice;
+ * the engine's normalize also copies the growing text at each join, which
+ * is slow in a long plain-text block split by many hits.
  */
-function joinTextRuns(parent: Node): void {
-  let child = parent.firstChild;
+function joinRuns(parent: Node, marks: ReadonlySet<Node>): void {
+  const inRun = (node: Node) => node.nodeType === Node.TEXT_NODE || marks.has(node);
+  let child: Node | null = parent.firstChild;
   while (child) {
-    if (child.nodeType !== Node.TEXT_NODE) {
+    if (!inRun(child)) {
       child = child.nextSibling;
       continue;
     }
-    const first = child as Text;
-    const parts = [first.data];
-    let next = first.nextSibling;
-    while (next && next.nodeType === Node.TEXT_NODE) {
-      parts.push((next as Text).data);
-      const gone = next;
-      next = next.nextSibling;
-      gone.remove();
+    let kept: Text | null = null;
+    const parts: string[] = [];
+    let node: Node | null = child;
+    while (node && inRun(node)) {
+      const next: Node | null = node.nextSibling;
+      parts.push(node.textContent ?? "");
+      if (!kept && node.nodeType === Node.TEXT_NODE) kept = node as Text;
+      else parent.removeChild(node);
+      node = next;
     }
-    if (parts.length > 1) first.data = parts.join("");
-    if (first.data.length === 0) first.remove();
-    child = next;
+    const text = parts.join("");
+    if (!kept) {
+      if (text) parent.insertBefore(child.ownerDocument?.createTextNode(text) ?? new Text(text), node);
+    } else if (text.length === 0) kept.remove();
+    else if (kept.data !== text) kept.data = text;
+    child = node;
   }
 }
 
