@@ -51,7 +51,8 @@ describe("highlightMatches", () => {
   it("never looks inside svg", () => {
     const body = document.createElement("div");
     body.innerHTML =
-      '<p>Start node</p><div class="lumvar-mermaid"><svg><g><text>Start</text></g></svg></div><p>start</p>';
+      '<p>Start node</p><div class="lumvar-mermaid"><svg><g><text>Start</text></g>' +
+      "<foreignObject><div><span>Start label</span></div></foreignObject></svg></div><p>start</p>";
     expect(hitTexts(highlightMatches(body, "start"))).toEqual(["Start", "start"]);
     expect(body.querySelector("svg mark")).toBeNull();
   });

@@ -24,58 +24,44 @@ export function foldCase(text: string): string {
   return lower.includes("ς") ? lower.replaceAll("ς", "σ") : lower;
 }
 
-// Text of diagrams (and of the view's own icons) is drawn, not read: the
-// walk never enters an svg element.
-const textOutsideSvg: NodeFilter = {
-  acceptNode: (node) =>
-    node.nodeType === Node.TEXT_NODE
-      ? NodeFilter.FILTER_ACCEPT
-      : (node as Element).localName === "svg"
-        ? NodeFilter.FILTER_REJECT
-        : NodeFilter.FILTER_SKIP,
-};
-
 /**
  * Wraps every occurrence of `query` in the body's text in a hit mark, case
  * insensitively, and gives the hits in document order. Each text node is
  * searched on its own, so a match never spans an element boundary (half a
  * word in bold finds nothing); matches do not overlap; at most
- * MAX_SEARCH_HITS are made. `query` is expected trimmed; an empty one finds
- * nothing.
+ * MAX_SEARCH_HITS are made. Text inside svg (diagrams) is not searched.
+ * `query` is expected trimmed; an empty one finds nothing.
  */
 export function highlightMatches(body: HTMLElement, query: string): HTMLElement[] {
   const hits: HTMLElement[] = [];
   if (query.length === 0) return hits;
   const needle = foldCase(query);
-  // Walking text nodes from script is what costs; a block whose text
-  // (read natively, all at once) lacks the needle is never walked, so a
-  // rare word or a typo costs little even in a long document. The walk
-  // itself is lazy: a one-letter query stops at the limit.
-  let block = body.firstChild;
-  while (block && hits.length < MAX_SEARCH_HITS) {
-    const next = block.nextSibling;
-    if (block.nodeType === Node.TEXT_NODE) wrapMatches(block as Text, needle, hits);
-    else if (block.nodeType === Node.ELEMENT_NODE && foldCase(block.textContent ?? "").includes(needle))
-      searchWithin(block as Element, needle, hits);
-    block = next;
-  }
-  return hits;
-}
-
-function searchWithin(root: Element, needle: string, hits: HTMLElement[]): void {
-  if (root.localName === "svg") return;
-  const walker = root.ownerDocument.createTreeWalker(
-    root,
-    NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT,
-    textOutsideSvg,
-  );
+  const drawn = textInSvg(body);
+  // A plain text walk: a filter would call back into script for every node,
+  // which costs several times the walk itself in a long document. The walk
+  // is lazy, so a one-letter query stops at the limit.
+  const walker = body.ownerDocument.createTreeWalker(body, NodeFilter.SHOW_TEXT);
   while (hits.length < MAX_SEARCH_HITS) {
     const node = walker.nextNode() as Text | null;
     if (!node) break;
+    if (drawn.has(node)) continue;
     const last = wrapMatches(node, needle, hits);
     // Carry on after what this node became, never inside a mark just made.
     if (last) walker.currentNode = last;
   }
+  return hits;
+}
+
+/** The text nodes inside the body's svg elements: diagram labels and styles, not the document's text. */
+function textInSvg(body: HTMLElement): Set<Node> {
+  const nodes = new Set<Node>();
+  for (const svg of body.getElementsByTagName("svg")) {
+    // Icons (the copy buttons') hold no text; only diagrams need the walk.
+    if (svg.textContent === "") continue;
+    const walker = body.ownerDocument.createTreeWalker(svg, NodeFilter.SHOW_TEXT);
+    while (walker.nextNode()) nodes.add(walker.currentNode);
+  }
+  return nodes;
 }
 
 /**
