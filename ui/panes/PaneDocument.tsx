@@ -32,11 +32,10 @@ export function PaneDocument(props: PaneDocumentProps) {
       content={props.content}
       roots={props.roots}
       themeTick={props.themeTick}
+      focused={props.focused}
       outlineOpen={props.outlineOpen}
       scrollPos={props.scrollPos}
       onScrollPos={props.onScrollPos}
-      focused={props.focused}
-      onOutlineAvailable={props.onOutlineAvailable}
       onCopyText={props.onCopyText}
       onOpenMarkdown={props.onOpenMarkdown}
       onPinMarkdown={props.onPinMarkdown}
@@ -44,6 +43,7 @@ export function PaneDocument(props: PaneDocumentProps) {
       onLinkMenu={(target, x, y) => props.onLinkMenu(target, { x, y })}
       onNotice={props.onNotice}
       onOutlineOpenChange={props.onOutlineOpenChange}
+      onOutlineAvailable={props.onOutlineAvailable}
       onZoomFigure={props.onZoomFigure}
     />
   );
