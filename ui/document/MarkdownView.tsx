@@ -9,6 +9,7 @@ import {
   type LinkActions,
   type LinkContext,
 } from "./links";
+import { scheduleDiagramPass } from "./diagramPass";
 import { PLAIN_TEXT_THRESHOLD } from "./pipeline";
 import { renderDocumentBody } from "./renderCycle";
 import "./document.css";
@@ -46,7 +47,7 @@ function hostCopyText(text: string): Promise<unknown> {
  * The body's HTML is owned here, imperatively: React renders the frame and
  * never touches the body's children. Where later passes plug in:
  * - diagrams: after the frame, when the body holds `pre > code.language-mermaid`,
- *   replacing those blocks and then running addCopyButtons again;
+ *   replacing those blocks and then giving them copy and zoom buttons;
  * - find bar (`search-bar`) and outline (`aside.outline`): siblings of the
  *   scroller, fed from the body after each render;
  * - scroll memory: the scroller's scroll events, and a restore at the end of
@@ -65,6 +66,11 @@ export function MarkdownView(props: MarkdownViewProps) {
     latest.current = props;
   });
 
+  // Drawn diagrams shift everything below them. Scroll memory hooks in here:
+  // rebuild its block index, and put the reader back where the render left
+  // them unless they have scrolled since.
+  const restoreAfterDiagrams = () => undefined;
+
   // Render before paint, so a new document never flashes unprocessed.
   useLayoutEffect(() => {
     const body = bodyRef.current;
@@ -77,6 +83,14 @@ export function MarkdownView(props: MarkdownViewProps) {
       onNotice: (text) => latest.current.onNotice(text),
     });
     previousRender.current = { path: filePath, text: content };
+    // Diagrams arrive after the text is on screen; the next render or the
+    // view's removal cancels a pass still running.
+    return scheduleDiagramPass(body, {
+      copyText: (text) => (latest.current.onCopyText ?? hostCopyText)(text),
+      onNotice: (text) => latest.current.onNotice(text),
+      onZoomFigure: (svg) => latest.current.onZoomFigure?.(svg),
+      afterDrawn: () => restoreAfterDiagrams(),
+    });
   }, [filePath, content, themeTick]);
 
   // Clicks, middle clicks and context menus on the body; the page itself never navigates.
