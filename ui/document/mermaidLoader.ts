@@ -24,9 +24,19 @@ let library: Promise<MermaidLibrary> | null = null;
  * so every later document reports the same error instead of retrying.
  */
 export function loadMermaid(): Promise<MermaidLibrary> {
-  library ??= import("mermaid").then((module) => module.default as MermaidLibrary);
+  if (library) return library;
+  // User-timing marks say when, and whether, the chunk was fetched: the page
+  // sees no resource timing for files of its own scheme.
+  performance.mark(LOAD_MARK);
+  library = import("mermaid").then((module) => {
+    performance.mark(LOADED_MARK);
+    return module.default as MermaidLibrary;
+  });
   return library;
 }
+
+export const LOAD_MARK = "lumvar:mermaid-load";
+export const LOADED_MARK = "lumvar:mermaid-loaded";
 
 export const DARK_SCHEME = "(prefers-color-scheme: dark)";
 
