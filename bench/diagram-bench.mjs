@@ -4,7 +4,16 @@
 // and warm (the same document opened again). Also shows that the text is on
 // screen before the library is even requested, and how large the chunks are.
 // Run after a build:  xvfb-run -a node bench/diagram-bench.mjs [runs]
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, realpathSync, rmSync, statSync, writeFileSync } from "node:fs";
+import {
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  realpathSync,
+  rmSync,
+  statSync,
+  writeFileSync,
+} from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { brotliCompressSync, constants } from "node:zlib";
@@ -116,8 +125,11 @@ try {
   rmSync(base, { recursive: true, force: true });
 }
 
-const ms = (value) => (value === null || value === undefined ? "     —" : `${value.toFixed(0).padStart(6)} ms`);
-console.log(`Mermaid diagrams in the real window, median of ${runs} runs (times after the document's text is in the body):`);
+const ms = (value) =>
+  value === null || value === undefined ? "     —" : `${value.toFixed(0).padStart(6)} ms`;
+console.log(
+  `Mermaid diagrams in the real window, median of ${runs} runs (times after the document's text is in the body):`,
+);
 console.log("                          text in   painted   library   library   first     all");
 console.log("                          body      (frame)   requested loaded    diagram   diagrams");
 for (const count of COUNTS) {
@@ -132,14 +144,17 @@ for (const count of COUNTS) {
   }
 }
 console.log("  (text, painted, library requested and loaded: from the click on the tree row;");
-console.log("   first and all diagrams: from the text being in the body; cold = first document with diagrams since launch)");
+console.log(
+  "   first and all diagrams: from the text being in the body; cold = first document with diagrams since launch)",
+);
 
 // The chunks as built, and as the executable carries them (Brotli).
 const assets = join(repoRoot, "build", "host", "shell", "ui-dist", "assets");
 const files = readdirSync(assets).filter((name) => name.endsWith(".js"));
 const size = (name) => statSync(join(assets, name)).size;
 const packed = (name) =>
-  brotliCompressSync(readFileSync(join(assets, name)), { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
+  brotliCompressSync(readFileSync(join(assets, name)), { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } })
+    .length;
 const isApp = (name) => /^(index|lazyProbe|benchRender)-/.test(name);
 const kib = (bytes) => `${(bytes / 1024).toFixed(0).padStart(6)} KiB`;
 const sum = (names, of) => names.reduce((total, name) => total + of(name), 0);
@@ -149,4 +164,6 @@ const app = files.filter((name) => name.startsWith("index-"));
 console.log("chunk sizes (built / Brotli as embedded):");
 console.log(`  the UI's own bundle            ${kib(sum(app, size))} / ${kib(sum(app, packed))}`);
 console.log(`  mermaid.core chunk             ${kib(sum(core, size))} / ${kib(sum(core, packed))}`);
-console.log(`  every lazily loaded chunk (${lazy.length})  ${kib(sum(lazy, size))} / ${kib(sum(lazy, packed))}`);
+console.log(
+  `  every lazily loaded chunk (${lazy.length})  ${kib(sum(lazy, size))} / ${kib(sum(lazy, packed))}`,
+);

@@ -4,7 +4,15 @@
 // only when a document needs it, and the document unable to pass its own
 // markup off as the view's.
 import assert from "node:assert/strict";
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
+import {
+  copyFileSync,
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  realpathSync,
+  rmSync,
+  writeFileSync,
+} from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -55,7 +63,10 @@ describe("diagrams in the real window", () => {
   const doc = (name) => join(docs, name);
 
   const body = (script, ...args) =>
-    app.driver.executeScript(`const body = document.querySelector(${JSON.stringify(BODY)}); ${script}`, ...args);
+    app.driver.executeScript(
+      `const body = document.querySelector(${JSON.stringify(BODY)}); ${script}`,
+      ...args,
+    );
 
   /** Opens a document in the main pane and waits until it shows `text`. */
   async function show(name, text) {
@@ -77,7 +88,9 @@ describe("diagrams in the real window", () => {
   }
 
   const lightbox = () =>
-    app.driver.executeScript(`
+    app.driver
+      .executeScript(
+        `
       const box = document.querySelector(".figure-lightbox");
       if (!box) return null;
       const svg = box.querySelector(".figure-lightbox-stage > svg");
@@ -88,7 +101,9 @@ describe("diagrams in the real window", () => {
         height: svg ? parseFloat(svg.style.height) : null,
         viewport: [viewport.clientWidth, viewport.clientHeight],
         links: [...box.querySelectorAll("a")].map((a) => [a.getAttribute("href"), a.getAttributeNS("http://www.w3.org/1999/xlink", "href")]),
-      });`).then((text) => (text ? JSON.parse(text) : null));
+      });`,
+      )
+      .then((text) => (text ? JSON.parse(text) : null));
 
   const tool = (label) => app.driver.findElement(By.css(`.figure-lightbox-tool[aria-label="${label}"]`));
 
@@ -113,11 +128,13 @@ describe("diagrams in the real window", () => {
     copyFileSync(join(repoRoot, "e2e", "fixtures", "real-diagrams.md"), doc("kinds.md"));
     writeFileSync(
       doc("plain.md"),
-      "# Plain\n\nNo diagrams here.\n\n" + fence("graph TD; A-->B", "text") + fence("graph TD; A-->B", "Mermaid"),
+      "# Plain\n\nNo diagrams here.\n\n" +
+        fence("graph TD; A-->B", "text") +
+        fence("graph TD; A-->B", "Mermaid"),
     );
     writeFileSync(
       doc("broken.md"),
-      "# Broken\n\n" + fence("graph TD; A-->B") + fence("graph TD; A-->") + fence("pie\n  \"x\" : 1"),
+      "# Broken\n\n" + fence("graph TD; A-->B") + fence("graph TD; A-->") + fence('pie\n  "x" : 1'),
     );
     writeFileSync(
       doc("many.md"),
@@ -169,7 +186,10 @@ describe("diagrams in the real window", () => {
     // The first diagram keeps its fence's source as its own.
     const source = await body("return body.querySelector('.lumvar-mermaid').dataset.src");
     assert.ok(source.startsWith("flowchart TB\n    c1-->a2\n"), source);
-    await app.driver.executeScript("document.querySelector(arguments[0]).closest('.markdown-scroller').scrollTop = 0", BODY);
+    await app.driver.executeScript(
+      "document.querySelector(arguments[0]).closest('.markdown-scroller').scrollTop = 0",
+      BODY,
+    );
     await app.screenshot("diagrams-light");
   });
 
@@ -187,7 +207,9 @@ describe("diagrams in the real window", () => {
     assert.equal(blocks[4], "diagram");
     // The library's scratch drawing of the failure is gone.
     assert.equal(
-      await app.driver.executeScript("return document.querySelectorAll('body > [id^=dlumvar-mermaid]').length"),
+      await app.driver.executeScript(
+        "return document.querySelectorAll('body > [id^=dlumvar-mermaid]').length",
+      ),
       0,
     );
   });
@@ -195,10 +217,18 @@ describe("diagrams in the real window", () => {
   it("draws 50 of 51 diagrams and ends the document with the truncation line", async () => {
     await show("many.md", "Many");
     await drawn(50, 1);
-    await app.waitFor("return !!document.querySelector(arguments[0]).lastElementChild.matches('.lumvar-mermaid-error')", 10000, BODY);
+    await app.waitFor(
+      "return !!document.querySelector(arguments[0]).lastElementChild.matches('.lumvar-mermaid-error')",
+      10000,
+      BODY,
+    );
     const tail = await body(`const last = body.lastElementChild, before = last.previousElementSibling;
       return [last.textContent, before.localName, before.textContent]`);
-    assert.deepEqual(tail, ["Too many diagrams — rendered the first 50 only", "pre", "graph LR; n50a-->n50b\n"]);
+    assert.deepEqual(tail, [
+      "Too many diagrams — rendered the first 50 only",
+      "pre",
+      "graph LR; n50a-->n50b\n",
+    ]);
   });
 
   it("enlarges a diagram on click and zooms it with the buttons and the keys, not the text", async () => {
@@ -243,7 +273,11 @@ describe("diagrams in the real window", () => {
     const at = await app.driver.executeScript(`
       const r = document.querySelector(".figure-lightbox-stage a").getBoundingClientRect();
       return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`);
-    await app.driver.actions().move({ origin: Origin.VIEWPORT, ...at }).click().perform();
+    await app.driver
+      .actions()
+      .move({ origin: Origin.VIEWPORT, ...at })
+      .click()
+      .perform();
     await sleep(300);
     assert.ok(await lightbox());
     assert.equal(await app.driver.executeScript("return location.href"), PAGE_URL);
@@ -276,10 +310,13 @@ describe("diagrams in the real window", () => {
   it("redraws in the dark, closing an open lightbox, and prints light copies only in the dark", async () => {
     await show("kinds.md", "Real Mermaid diagrams");
     await drawn(KINDS.length);
-    const ids = () => body("return [...body.querySelectorAll(':scope > .lumvar-mermaid > svg')].map((s) => s.id)");
+    const ids = () =>
+      body("return [...body.querySelectorAll(':scope > .lumvar-mermaid > svg')].map((s) => s.id)");
     const before = await ids();
     const themeOf = () =>
-      body(`return getComputedStyle(body.querySelector(".lumvar-mermaid svg .node rect, .lumvar-mermaid svg .node polygon")).fill`);
+      body(
+        `return getComputedStyle(body.querySelector(".lumvar-mermaid svg .node rect, .lumvar-mermaid svg .node polygon")).fill`,
+      );
     const lightFill = await themeOf();
     await app.driver.findElement(By.css(`${BODY} .lumvar-mermaid > svg`)).click();
     await app.waitFor("return !!document.querySelector('.figure-lightbox')");
@@ -292,7 +329,10 @@ describe("diagrams in the real window", () => {
         return now.length === KINDS.length && now.every((id) => !before.includes(id));
       }, "every diagram to be drawn again");
       assert.notEqual(await themeOf(), lightFill, "the diagrams kept their light colours");
-      await app.driver.executeScript("document.querySelector(arguments[0]).closest('.markdown-scroller').scrollTop = 0", BODY);
+      await app.driver.executeScript(
+        "document.querySelector(arguments[0]).closest('.markdown-scroller').scrollTop = 0",
+        BODY,
+      );
       await app.screenshot("diagrams-dark");
 
       const printCopies = () =>
@@ -314,7 +354,10 @@ describe("diagrams in the real window", () => {
     }
     await drawn(KINDS.length);
     await printAndClose();
-    assert.equal(await body("return body.querySelectorAll('.lumvar-mermaid-print, .lumvar-mermaid-screen').length"), 0);
+    assert.equal(
+      await body("return body.querySelectorAll('.lumvar-mermaid-print, .lumvar-mermaid-screen').length"),
+      0,
+    );
   });
 
   it("treats the view's own markup written by a document as plain content", async () => {
@@ -336,6 +379,9 @@ describe("diagrams in the real window", () => {
       "the print dialog",
     );
     await pressKeys(dialog, "Escape");
-    await until(() => x11("xdotool", ["search", "--onlyvisible", "--name", "^Print$"]).trim() === "", "the print dialog to close");
+    await until(
+      () => x11("xdotool", ["search", "--onlyvisible", "--name", "^Print$"]).trim() === "",
+      "the print dialog to close",
+    );
   }
 });

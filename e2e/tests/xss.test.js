@@ -75,7 +75,7 @@ function problems(body) {
     while (undrawn() > 0 && performance.now() < drawDeadline) await frame();
     if (undrawn() > 0) { report.push([name, ["diagrams not drawn"]]); continue; }
     // Lookalikes of the view's diagrams get no buttons and open no lightbox.
-    const drawnByView = (d) => /^lumvar-mermaid-(print-)?\d+$/.test(d.querySelector(":scope > svg")?.id ?? "");
+    const drawnByView = (d) => /^lumvar-mermaid-(print-)?\\d+$/.test(d.querySelector(":scope > svg")?.id ?? "");
     const lookalikes = Array.from(body.querySelectorAll(".lumvar-mermaid")).filter((d) => !drawnByView(d));
     for (const lookalike of lookalikes) {
       if (lookalike.querySelector(":scope > button")) report.push([name, ["buttons on a lookalike diagram"]]);

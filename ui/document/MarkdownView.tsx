@@ -10,6 +10,7 @@ import {
   type LinkContext,
 } from "./links";
 import { scheduleDiagramPass } from "./diagramPass";
+import { applyImagePolicy } from "./images";
 import { PLAIN_TEXT_THRESHOLD } from "./pipeline";
 import { renderDocumentBody } from "./renderCycle";
 import "./document.css";
@@ -89,6 +90,8 @@ export function MarkdownView(props: MarkdownViewProps) {
       copyText: (text) => (latest.current.onCopyText ?? hostCopyText)(text),
       onNotice: (text) => latest.current.onNotice(text),
       onZoomFigure: (svg) => latest.current.onZoomFigure?.(svg),
+      // Images in diagram labels obey the same rules as the document's own.
+      prepareFigure: (figure) => applyImagePolicy(figure, filePath, latest.current.roots),
       afterDrawn: () => restoreAfterDiagrams(),
     });
   }, [filePath, content, themeTick]);

@@ -1,6 +1,6 @@
 import { translate } from "../i18n/i18n";
 import { addCopyButtons } from "./copyButtons";
-import { addZoomButtons, mermaidFences, renderDiagrams } from "./diagrams";
+import { addZoomButtons, mermaidFences, renderDiagrams, type PrepareFigure } from "./diagrams";
 import type { MermaidLoad } from "./mermaidLoader";
 
 export interface DiagramPassHooks {
@@ -12,6 +12,8 @@ export interface DiagramPassHooks {
   onZoomFigure(svg: string): void;
   /** The layout changed under the reader: called once diagrams are in, if any were drawn. */
   afterDrawn(): void;
+  /** Readies each drawing before it enters the page. */
+  prepareFigure?: PrepareFigure;
   /** The library; the shared lazy load unless a test hands in its own. */
   load?: MermaidLoad;
 }
@@ -41,7 +43,7 @@ export function scheduleDiagramPass(body: HTMLElement, hooks: DiagramPassHooks):
 async function runPass(body: HTMLElement, cancelled: () => boolean, hooks: DiagramPassHooks): Promise<void> {
   let drew: boolean;
   try {
-    drew = await renderDiagrams(body, cancelled, hooks.load);
+    drew = await renderDiagrams(body, cancelled, hooks);
   } catch (error) {
     if (!cancelled()) {
       const text = error instanceof Error ? error.message : String(error);

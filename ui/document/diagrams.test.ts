@@ -69,7 +69,7 @@ describe("renderDiagrams", () => {
     const body = bodyOf(
       "# T\n\n" + fence("graph TD; A-->B") + fence("graph LR; C", "Mermaid") + fence("pie"),
     );
-    expect(await renderDiagrams(body, () => false, lib.load)).toBe(true);
+    expect(await renderDiagrams(body, () => false, { load: lib.load })).toBe(true);
     expect(blocks(body)).toEqual(["h1 T", "diagram graph TD; A-->B", "code graph LR; C", "diagram pie"]);
     const first = body.querySelector(".lumvar-mermaid") as HTMLElement;
     expect([first.dataset.src, first.dataset.sourceLine, first.dataset.sourceLineEnd]).toEqual([
@@ -87,13 +87,13 @@ describe("renderDiagrams", () => {
   it("draws in the dark theme when the page is dark", async () => {
     darkScheme(true);
     const lib = fakeMermaid();
-    await renderDiagrams(bodyOf(fence("pie")), () => false, lib.load);
+    await renderDiagrams(bodyOf(fence("pie")), () => false, { load: lib.load });
     expect(lib.configs[0]?.theme).toBe("dark");
   });
 
   it("gives a document without diagrams false, without loading the library", async () => {
     const load = vi.fn();
-    expect(await renderDiagrams(bodyOf("text\n\n" + fence("x", "js")), () => false, load)).toBe(false);
+    expect(await renderDiagrams(bodyOf("text\n\n" + fence("x", "js")), () => false, { load })).toBe(false);
     expect(load).not.toHaveBeenCalled();
   });
 
@@ -106,7 +106,7 @@ describe("renderDiagrams", () => {
         fence("bad input") +
         fence("graph C"),
     );
-    expect(await renderDiagrams(body, () => false, lib.load)).toBe(true);
+    expect(await renderDiagrams(body, () => false, { load: lib.load })).toBe(true);
     expect(blocks(body)).toEqual([
       "diagram graph A",
       "error forged",
@@ -117,7 +117,7 @@ describe("renderDiagrams", () => {
     const failed = lib.ids[1] ?? "";
     expect([document.getElementById(failed), document.getElementById(`d${failed}`)]).toEqual([null, null]);
     // A second pass over the same body adds no second line.
-    await renderDiagrams(body, () => false, lib.load);
+    await renderDiagrams(body, () => false, { load: lib.load });
     expect(body.querySelectorAll(".lumvar-mermaid-error")).toHaveLength(2);
   });
 
@@ -125,7 +125,7 @@ describe("renderDiagrams", () => {
     const lib = fakeMermaid();
     const sources = Array.from({ length: MAX_DIAGRAMS + 1 }, (_, i) => `graph n${i}`);
     const body = bodyOf(sources.map((s) => fence(s)).join(""));
-    await renderDiagrams(body, () => false, lib.load);
+    await renderDiagrams(body, () => false, { load: lib.load });
     expect(lib.ids).toHaveLength(MAX_DIAGRAMS);
     expect(blocks(body).slice(-3)).toEqual([
       `diagram graph n${MAX_DIAGRAMS - 1}`,
@@ -140,7 +140,7 @@ describe("renderDiagrams", () => {
     const body = bodyOf(sources.map((s) => fence(s)).join(""));
     let cancelled = false;
     lib.beforeEachRender(() => (cancelled = lib.ids.length === 2));
-    expect(await renderDiagrams(body, () => cancelled, lib.load)).toBe(true);
+    expect(await renderDiagrams(body, () => cancelled, { load: lib.load })).toBe(true);
     expect(lib.ids).toHaveLength(2);
     expect(body.querySelectorAll(".lumvar-mermaid")).toHaveLength(1);
     expect(body.querySelector(".lumvar-mermaid-error")).toBeNull();
@@ -154,14 +154,14 @@ describe("renderDiagrams", () => {
       if (lib.ids.length === 1) pres[1]?.remove();
       if (lib.ids.length === 2) pres[2]?.remove();
     });
-    await renderDiagrams(body, () => false, lib.load);
+    await renderDiagrams(body, () => false, { load: lib.load });
     expect(lib.ids).toHaveLength(2);
     expect(blocks(body)).toEqual(["diagram graph A"]);
   });
 
   it("rejects when the library cannot be loaded", async () => {
     const load = () => Promise.reject(new Error("Importing a module script failed."));
-    await expect(renderDiagrams(bodyOf(fence("pie")), () => false, load)).rejects.toThrow("Importing");
+    await expect(renderDiagrams(bodyOf(fence("pie")), () => false, { load })).rejects.toThrow("Importing");
   });
 });
 
@@ -243,7 +243,10 @@ describe("preparePrintDiagrams", () => {
   async function drawn(markdown: string) {
     const lib = fakeMermaid();
     const body = bodyOf(markdown);
-    await renderDiagrams(body, () => false, lib.load);
+    // Each drawing is readied before it enters the page; its print copy the same way.
+    const prepareFigure = (figure: DocumentFragment) =>
+      figure.querySelector("svg")?.setAttribute("data-readied", "yes");
+    await renderDiagrams(body, () => false, { load: lib.load, prepareFigure });
     return { lib, body };
   }
 
@@ -278,6 +281,12 @@ describe("preparePrintDiagrams", () => {
     expect([copy.hasAttribute("data-src"), copy.querySelector("svg")?.id]).toEqual([
       false,
       expect.stringMatching(/^lumvar-mermaid-print-\d+$/),
+    ]);
+    expect(Array.from(body.querySelectorAll("svg"), (svg) => svg.getAttribute("data-readied"))).toEqual([
+      "yes",
+      "yes",
+      null,
+      "yes",
     ]);
     const printIds = lib.ids.filter((id) => id.includes("print"));
     expect(printIds).toHaveLength(3);

@@ -3,6 +3,18 @@ import { anchorCorners, strokeIcon, type IconShape } from "./copyButtons";
 import { loadMermaid, pageIsDark, type MermaidLibrary, type MermaidLoad } from "./mermaidLoader";
 import { claim, isOwn, ownElements } from "./ownMarkup";
 
+/** Readies a drawing before it enters the page (the document's image policy, say). */
+export type PrepareFigure = (figure: DocumentFragment) => void;
+
+export interface DiagramOptions {
+  /** The library; the shared lazy load unless a test hands in its own. */
+  readonly load?: MermaidLoad;
+  readonly prepareFigure?: PrepareFigure;
+}
+
+// How each drawn diagram's figures are readied, so its print copy gets the same.
+const preparers = new WeakMap<Element, PrepareFigure>();
+
 /** At most this many diagrams are drawn per document; later fences stay code. */
 export const MAX_DIAGRAMS = 50;
 
@@ -41,8 +53,9 @@ export function mermaidFences(body: ParentNode): Element[] {
 export async function renderDiagrams(
   body: HTMLElement,
   cancelled: () => boolean,
-  load: MermaidLoad = loadMermaid,
+  options: DiagramOptions = {},
 ): Promise<boolean> {
+  const { load = loadMermaid, prepareFigure = () => undefined } = options;
   const fences = mermaidFences(body);
   if (fences.length === 0) return false;
   const mermaid = await load();
@@ -68,7 +81,7 @@ export async function renderDiagrams(
       continue;
     }
     if (cancelled() || !pre.isConnected) return drew;
-    pre.replaceWith(diagramContainer(code, source, svg));
+    pre.replaceWith(diagramContainer(code, source, svg, prepareFigure));
     drew = true;
   }
   if (fences.length > MAX_DIAGRAMS && !cancelled()) {
@@ -77,23 +90,31 @@ export async function renderDiagrams(
   return drew;
 }
 
-function diagramContainer(code: Element, source: string, svg: string): HTMLDivElement {
+function diagramContainer(
+  code: Element,
+  source: string,
+  svg: string,
+  prepare: PrepareFigure,
+): HTMLDivElement {
   const container = claim(code.ownerDocument.createElement("div"), "diagram");
+  preparers.set(container, prepare);
   container.className = DIAGRAM_CLASS;
   container.dataset.src = source;
   for (const name of ["data-source-line", "data-source-line-end"]) {
     const value = code.getAttribute(name);
     if (value !== null) container.setAttribute(name, value);
   }
-  container.append(parseSvg(code.ownerDocument, svg));
+  container.append(parseSvg(code.ownerDocument, svg, prepare));
   return container;
 }
 
 // The library's markup, parsed inert: a template loads and runs nothing
-// until its content is placed in the page.
-function parseSvg(doc: Document, svg: string): DocumentFragment {
+// until its content is placed in the page, so images in labels meet the
+// document's image policy before they could be fetched.
+function parseSvg(doc: Document, svg: string, prepare: PrepareFigure): DocumentFragment {
   const template = doc.createElement("template");
   template.innerHTML = svg;
+  prepare(template.content);
   return template.content;
 }
 
@@ -183,7 +204,7 @@ export async function preparePrintDiagrams(
     if (!diagram.isConnected) return;
     const copy = claim(diagram.ownerDocument.createElement("div"), "diagram-print");
     copy.className = `${DIAGRAM_CLASS} ${PRINT_CLASS}`;
-    copy.append(parseSvg(diagram.ownerDocument, svg));
+    copy.append(parseSvg(diagram.ownerDocument, svg, preparers.get(diagram) ?? (() => undefined)));
     diagram.classList.add(SCREEN_CLASS);
     diagram.after(copy);
   }
