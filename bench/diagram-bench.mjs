@@ -36,8 +36,8 @@ function benchDocument(count) {
 }
 
 // Runs in the page: clicks the tree row of `path`, and stamps when its text is
-// in the body, when that frame has been painted, when the first diagram and
-// when the last one is in, and when the library's chunk was requested.
+// in the body, when the frame that paints it begins, when the first diagram
+// and when the last one is in, and when the library's chunk was requested.
 const OPEN_AND_TIME = `
 const [path, marker, count] = arguments;
 const done = arguments[arguments.length - 1];
@@ -51,7 +51,7 @@ const note = () => {
   const now = performance.now();
   if (stamps.text === null && b.querySelector("h1")?.textContent === marker) {
     stamps.text = now;
-    requestAnimationFrame(() => setTimeout(() => (stamps.painted = performance.now())));
+    requestAnimationFrame(() => (stamps.painted = performance.now()));
   }
   if (stamps.text === null) return;
   const drawn = b.querySelectorAll(":scope > .lumvar-mermaid").length;
@@ -130,8 +130,8 @@ const ms = (value) =>
 console.log(
   `Mermaid diagrams in the real window, median of ${runs} runs (times after the document's text is in the body):`,
 );
-console.log("                          text in   painted   library   library   first     all");
-console.log("                          body      (frame)   requested loaded    diagram   diagrams");
+console.log("                          text in   its       library   library   first     all");
+console.log("                          body      frame     requested loaded    diagram   diagrams");
 for (const count of COUNTS) {
   for (const kind of ["cold", "warm"]) {
     const set = results[count][kind];
@@ -143,7 +143,7 @@ for (const count of COUNTS) {
     );
   }
 }
-console.log("  (text, painted, library requested and loaded: from the click on the tree row;");
+console.log("  (text, its frame, library requested and loaded: from the click on the tree row;");
 console.log(
   "   first and all diagrams: from the text being in the body; cold = first document with diagrams since launch)",
 );

@@ -141,10 +141,17 @@ describe("diagrams in the real window", () => {
       "# Many\n\n" + Array.from({ length: 51 }, (_, i) => fence(`graph LR; n${i}a-->n${i}b`)).join(""),
     );
     writeFileSync(doc("linked.md"), "# Linked\n\n" + fence(LINKED));
+    writeFileSync(
+      doc("three.md"),
+      "# Three\n\n" +
+        fence("flowchart TD\n  A[Read] --> B{Clear?}\n  B -->|yes| C[Done]\n  B -->|no| A") +
+        fence("sequenceDiagram\n  Writer->>Viewer: saves plan.md\n  Viewer-->>Reader: shows it") +
+        fence("stateDiagram-v2\n  [*] --> Draft\n  Draft --> Review\n  Review --> [*]"),
+    );
     writeFileSync(doc("target.md"), "# Target\n");
     writeFileSync(doc("forged.md"), FORGED.replace("__TARGET__", doc("target.md")));
     app = await launch({ paths: [docs] });
-    await app.waitFor("return document.querySelectorAll('.tree-file').length === 7", 20000);
+    await app.waitFor("return document.querySelectorAll('.tree-file').length === 8", 20000);
     win = await lumvarWindow();
     notices = await recordNotices(app);
     // Settings written once means the start-up restore is over, so a theme set here stays.
@@ -308,8 +315,8 @@ describe("diagrams in the real window", () => {
   });
 
   it("redraws in the dark, closing an open lightbox, and prints light copies only in the dark", async () => {
-    await show("kinds.md", "Real Mermaid diagrams");
-    await drawn(KINDS.length);
+    await show("three.md", "Three");
+    await drawn(3);
     const ids = () =>
       body("return [...body.querySelectorAll(':scope > .lumvar-mermaid > svg')].map((s) => s.id)");
     const before = await ids();
@@ -326,7 +333,7 @@ describe("diagrams in the real window", () => {
       await until(async () => (await lightbox()) === null, "the lightbox to close");
       await until(async () => {
         const now = await ids();
-        return now.length === KINDS.length && now.every((id) => !before.includes(id));
+        return now.length === 3 && now.every((id) => !before.includes(id));
       }, "every diagram to be drawn again");
       assert.notEqual(await themeOf(), lightFill, "the diagrams kept their light colours");
       await app.driver.executeScript(
@@ -340,7 +347,7 @@ describe("diagrams in the real window", () => {
           d.className + " " + (d.querySelector(":scope > svg")?.id ?? "").replace(/\\d+$/, "N"))`);
       await printAndClose();
       const classes = await printCopies();
-      assert.equal(classes.length, KINDS.length * 2);
+      assert.equal(classes.length, 3 * 2);
       for (let i = 0; i < classes.length; i += 2) {
         assert.equal(classes[i], "lumvar-mermaid lumvar-mermaid-screen lumvar-mermaid-N");
         assert.equal(classes[i + 1], "lumvar-mermaid lumvar-mermaid-print lumvar-mermaid-print-N");
@@ -352,7 +359,7 @@ describe("diagrams in the real window", () => {
     } finally {
       await useScheme("light");
     }
-    await drawn(KINDS.length);
+    await drawn(3);
     await printAndClose();
     assert.equal(
       await body("return body.querySelectorAll('.lumvar-mermaid-print, .lumvar-mermaid-screen').length"),

@@ -37,6 +37,10 @@ function nextId(prefix: string): string {
   return `${prefix}${attempts++}`;
 }
 
+function nextTask(): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, 0));
+}
+
 /** Fences the pipeline left as code for this module to draw, in document order. */
 export function mermaidFences(body: ParentNode): Element[] {
   // Class names match exactly: a fence written as "Mermaid" stays code.
@@ -65,7 +69,10 @@ export async function renderDiagrams(
     theme: pageIsDark() ? "dark" : "default",
   });
   let drew = false;
-  for (const code of fences.slice(0, MAX_DIAGRAMS)) {
+  for (const [index, code] of fences.slice(0, MAX_DIAGRAMS).entries()) {
+    // The library draws in one unbroken run of promise callbacks; between
+    // diagrams the page paints what is in and answers the reader.
+    if (index > 0) await nextTask();
     if (cancelled()) return drew;
     const pre = code.parentElement;
     if (!pre?.isConnected) continue;
