@@ -154,6 +154,11 @@ describe("diagrams in the real window", () => {
     await app.waitFor("return document.querySelectorAll('.tree-file').length === 8", 20000);
     win = await lumvarWindow();
     notices = await recordNotices(app);
+    // The library must work under the page's security policy as it stands.
+    await app.driver.executeScript(`
+      window.__refused = [];
+      document.addEventListener("securitypolicyviolation", (e) =>
+        window.__refused.push(e.effectiveDirective + " " + e.blockedURI));`);
     // Settings written once means the start-up restore is over, so a theme set here stays.
     await until(() => existsSync(join(app.dataDir, "settings.json")), "settings.json");
   });
@@ -190,6 +195,7 @@ describe("diagrams in the real window", () => {
       assert.deepEqual(d.buttons, ["Copy code", "Zoom diagram"]);
     }
     assert.equal(await body("return body.querySelectorAll('.lumvar-mermaid-error').length"), 0);
+    assert.deepEqual(await app.driver.executeScript("return window.__refused"), []);
     // The first diagram keeps its fence's source as its own.
     const source = await body("return body.querySelector('.lumvar-mermaid').dataset.src");
     assert.ok(source.startsWith("flowchart TB\n    c1-->a2\n"), source);
