@@ -1,3 +1,6 @@
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -8,9 +11,9 @@
 #include "core/run.h"
 #include "desktop/desktop.h"
 #include "files/file_commands.h"
+#include "platform/main_loop.h"
 #include "shell/asset_scheme.h"
 #include "shell/drop_target.h"
-#include "shell/main_loop.h"
 #include "shell/main_window.h"
 #include "shell/page_bridge.h"
 #include "shell/shell_operations.h"
@@ -30,6 +33,7 @@ struct App {
   Dispatcher dispatcher;
   GlibMainLoop loop;
   ShellContext shell;
+  DesktopState desktop{shell};          // menu bar, window actions, editor choices; borrows the shell
   WebKitWebContext* context = nullptr;  // owned
   std::unique_ptr<PageBridge> bridge;
 };
@@ -52,7 +56,7 @@ void register_commands(App& app) {
   register_file_commands(commands, app.state, app.assets);
   register_watch_commands(commands, app.state, *app.bridge, app.loop);
   register_store_commands(commands);
-  register_desktop_commands(app.shell);
+  register_desktop_commands(app.desktop);
   register_shell_operations(app.shell);
   register_window_operations(app.shell);
   install_drop_target(app.shell);
@@ -61,12 +65,12 @@ void register_commands(App& app) {
 // The window is built once, on the first activate or open.
 void ensure_window(App& app) {
   if (app.shell.window) return;
-  create_main_window(app.shell, app.context);
+  create_main_window(app.shell, app.desktop, app.context);
   app.bridge = std::make_unique<PageBridge>(app.dispatcher, app.shell.view);
   app.shell.events = app.bridge.get();
   register_commands(app);
   webkit_web_view_load_uri(app.shell.view, kUiPageUri);
-  run_startup_hook(app.shell);
+  run_startup_hook(app.desktop);
 }
 
 void on_activate(GApplication*, gpointer data) {

@@ -22,7 +22,7 @@
 #include "desktop/system_actions.h"
 #include "files/roots.h"
 #include "files_test_fixture.h"
-#include "shell/gobject_ptr.h"
+#include "platform/gobject_ptr.h"
 
 namespace lumvar {
 namespace {
