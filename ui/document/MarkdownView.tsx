@@ -9,6 +9,8 @@ import {
   type LinkActions,
   type LinkContext,
 } from "./links";
+import { scheduleDiagramPass } from "./diagramPass";
+import { applyImagePolicy } from "./images";
 import { MIN_OUTLINE_HEADINGS } from "./outline";
 import { OutlinePanel } from "./OutlinePanel";
 import { OutlineTracker } from "./outlineTracker";
@@ -62,7 +64,7 @@ function hostCopyText(text: string): Promise<unknown> {
  * The body's HTML is owned here, imperatively: React renders the frame and
  * never touches the body's children. Where passes plug in:
  * - diagrams: after the frame, when the body holds `pre > code.language-mermaid`,
- *   replacing those blocks and then running addCopyButtons again;
+ *   replacing those blocks and then giving them copy and zoom buttons;
  * - find bar (`search-bar`) and outline (`aside.outline`): siblings of the
  *   scroller; the search marks hits in the body after paint, the outline
  *   takes its headings at each render and follows the scroller's frames;
@@ -125,6 +127,18 @@ export function MarkdownView(props: MarkdownViewProps) {
     const current = { path: filePath, text: content };
     scrollMemory.afterRender(previous, current);
     previousRender.current = current;
+    // Diagrams arrive after the text is on screen; the next render or the
+    // view's removal cancels a pass still running.
+    return scheduleDiagramPass(body, {
+      copyText: (text) => (latest.current.onCopyText ?? hostCopyText)(text),
+      onNotice: (text) => latest.current.onNotice(text),
+      onZoomFigure: (svg) => latest.current.onZoomFigure?.(svg),
+      // Images in diagram labels obey the same rules as the document's own.
+      prepareFigure: (figure) => applyImagePolicy(figure, filePath, latest.current.roots),
+      // Drawn diagrams shift everything below them: scroll memory rebuilds its
+      // block index and puts the reader back unless they have scrolled since.
+      afterDrawn: () => scrollMemory.afterDiagrams(),
+    });
   }, [filePath, content, themeTick, scrollMemory, session, outline]);
 
   // Clicks, middle clicks and context menus on the body; the page itself never navigates.
