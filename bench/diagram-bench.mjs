@@ -3,6 +3,8 @@
 // the library's chunk cold (the first document with diagrams since launch)
 // and warm (the same document opened again). Also shows that the text is on
 // screen before the library is even requested, and how large the chunks are.
+// The ratio to the text's own render is the figure to compare between
+// machines; the times themselves follow the machine's load.
 // Run after a build:  xvfb-run -a node bench/diagram-bench.mjs [runs]
 import {
   mkdirSync,
@@ -130,8 +132,12 @@ const ms = (value) =>
 console.log(
   `Mermaid diagrams in the real window, median of ${runs} runs (times after the document's text is in the body):`,
 );
-console.log("                          text in   its       library   library   first     all");
-console.log("                          body      frame     requested loaded    diagram   diagrams");
+console.log(
+  "                          text in   its       library   library   first     all       all / text  per",
+);
+console.log(
+  "                          body      frame     requested loaded    diagram   diagrams  in body     diagram",
+);
 for (const count of COUNTS) {
   for (const kind of ["cold", "warm"]) {
     const set = results[count][kind];
@@ -139,7 +145,7 @@ for (const count of COUNTS) {
     const requested = set.some((r) => r.chunkRequested !== null) ? pick("chunkRequested") : null;
     const loaded = set.some((r) => r.chunkLoaded !== null) ? pick("chunkLoaded") : null;
     console.log(
-      `  ${String(count).padStart(2)} diagram${count === 1 ? " " : "s"}, chunk ${kind}  ${ms(pick("text"))} ${ms(pick("painted"))} ${ms(requested)} ${ms(loaded)} ${ms(pick("first"))} ${ms(pick("all"))}`,
+      `  ${String(count).padStart(2)} diagram${count === 1 ? " " : "s"}, chunk ${kind}  ${ms(pick("text"))} ${ms(pick("painted"))} ${ms(requested)} ${ms(loaded)} ${ms(pick("first"))} ${ms(pick("all"))} ${(pick("all") / pick("text")).toFixed(1).padStart(8)}x ${ms(pick("all") / count)}`,
     );
   }
 }
