@@ -45,7 +45,8 @@ export function addMath(md: MarkdownIt): void {
   const fence = md.renderer.rules.fence;
   md.renderer.rules.fence = (tokens, idx, options, env, self) => {
     const token = tokens[idx];
-    if (token && fenceLanguage(token.info) === "math") return displayBlock(token, self.renderAttrs(token), escape);
+    if (token && fenceLanguage(token.info) === "math")
+      return displayBlock(token, self.renderAttrs(token), escape);
     return fence ? fence(tokens, idx, options, env, self) : "";
   };
 }
@@ -126,7 +127,11 @@ function backtickMath(src: string, pos: number, max: number): Found | null {
   while (run < max && src.charCodeAt(run) === BACKTICK) run++;
   const ticks = src.slice(pos + 1, run);
   const closing = `${ticks}$`;
-  for (let at = src.indexOf(closing, run); at >= 0 && at + closing.length <= max; at = src.indexOf(closing, at + 1)) {
+  for (
+    let at = src.indexOf(closing, run);
+    at >= 0 && at + closing.length <= max;
+    at = src.indexOf(closing, at + 1)
+  ) {
     // The closing run has exactly as many backticks as the opening one.
     if (src.charCodeAt(at - 1) === BACKTICK) continue;
     const content = src.slice(run, at).trim();
