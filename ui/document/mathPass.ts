@@ -35,6 +35,11 @@ const OPTIONS = {
 const CACHE_LIMIT = 2000;
 const cache = new Map<string, string>();
 
+/** Drops the remembered markup, so the next render typesets every formula afresh (for the benchmark). */
+export function forgetMath(): void {
+  cache.clear();
+}
+
 /** The formulas in `root` still showing their source. */
 export function pendingMath(root: ParentNode): HTMLElement[] {
   return Array.from(root.querySelectorAll<HTMLElement>(PENDING));
