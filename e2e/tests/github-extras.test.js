@@ -197,11 +197,12 @@ describe("GitHub's extras in the real window", () => {
       `const scroller = document.querySelector(arguments[0]).closest(".markdown-scroller");
        const note = scroller.querySelector("#fn-1").getBoundingClientRect();
        const box = scroller.getBoundingClientRect();
-       return note.top >= box.top - 1 && note.top < box.top + box.height / 2;`,
+       return note.top >= box.top - 1 && note.bottom <= box.bottom + 1;`,
       5000,
       BODY,
     );
     const atNote = await placeOf("#fn-1");
+    assert.ok(atNote.scrollTop > note.top - note.height, `scrolled down to the note: ${JSON.stringify(atNote)}`);
     assert.equal(atNote.url, PAGE_URL);
     console.log(`screenshot: ${await app.screenshot("github-extras-footnotes-light")}`);
 
