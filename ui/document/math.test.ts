@@ -95,6 +95,21 @@ describe("typesetting", () => {
     expect(typesetMath(fragment, katex)).toBe(0);
   });
 
+  it("draws a formula it has drawn before as a fresh copy, untouched by what happened to the last one", () => {
+    const first = renderMarkdownFragment("$y = mx + c$ and $y = mx + c$");
+    typesetMath(first, katex);
+    const [one, two] = Array.from(first.querySelectorAll(".lumvar-math"));
+    expect(one?.innerHTML).toBe(two?.innerHTML);
+    const markup = one?.innerHTML;
+    // Find marks a hit inside the first render's formula.
+    one?.querySelector(".katex-html .mord")?.append(document.createElement("mark"));
+
+    const again = renderMarkdownFragment("Reloaded: $y = mx + c$");
+    typesetMath(again, katex);
+    expect(again.querySelector(".lumvar-math")?.innerHTML).toBe(markup);
+    expect(again.querySelector(".lumvar-math")?.getAttribute(MATH_STATE)).toBe("drawn");
+  });
+
   it("lets no formula link, load or style outside itself", () => {
     const fragment = renderMarkdownFragment(
       "$\\href{https://example.com}{a}$ $\\url{https://example.com}$ $\\includegraphics{x.png}$ $\\htmlId{top}{b}$",

@@ -1,6 +1,6 @@
 import DOMPurify from "dompurify";
 import { translate } from "../i18n/i18n";
-import { loadKatex, type KatexLibrary, type KatexLoad, type KatexOptions } from "./katexLoader";
+import { loadKatex, type KatexLibrary, type KatexLoad } from "./katexLoader";
 import { MATH_CLASS, MATH_STYLE } from "./math";
 import { DOCUMENT_SANITISE } from "./pipeline";
 
@@ -30,10 +30,11 @@ const OPTIONS = {
   maxExpand: 1000,
 } as const;
 
-// Documents are re-rendered whenever their file changes; most formulas are
-// the same as last time, so their markup is kept.
-const CACHE_LIMIT = 2000;
-const cache = new Map<string, string>();
+// Documents are re-rendered whenever their file changes, and most formulas
+// are the same as last time: their sanitised markup is kept and copied, so a
+// reload neither typesets nor sanitises them again.
+const CACHE_LIMIT = 1000;
+const cache = new Map<string, DocumentFragment>();
 
 /** Drops the remembered markup, so the next render typesets every formula afresh (for the benchmark). */
 export function forgetMath(): void {
@@ -53,41 +54,46 @@ export function pendingMath(root: ParentNode): HTMLElement[] {
 export function typesetMath(root: ParentNode, katex: KatexLibrary): number {
   const elements = pendingMath(root);
   if (elements.length === 0) return 0;
-  const drawn: { element: HTMLElement; html: string }[] = [];
+  const fresh: Fresh[] = [];
   for (const element of elements) {
     const tex = element.textContent ?? "";
     const displayMode = element.getAttribute(MATH_STYLE) === "display";
+    const key = (displayMode ? "D" : "I") + tex;
+    const known = cache.get(key);
+    if (known) {
+      element.replaceChildren(known.cloneNode(true));
+      element.setAttribute(MATH_STATE, "drawn");
+      continue;
+    }
     try {
-      drawn.push({ element, html: render(katex, tex, displayMode) });
+      fresh.push({ element, key, html: katex.renderToString(tex, { ...OPTIONS, displayMode }) });
     } catch (error) {
       showFailure(element, tex, displayMode, error instanceof Error ? error.message : String(error));
     }
   }
-  if (drawn.length > 0) insertDrawn(drawn);
+  if (fresh.length > 0) insertFresh(fresh);
   return elements.length;
 }
 
-function render(katex: KatexLibrary, tex: string, displayMode: boolean): string {
-  const key = (displayMode ? "D" : "I") + tex;
-  let html = cache.get(key);
-  if (html === undefined) {
-    const options: KatexOptions = { ...OPTIONS, displayMode };
-    html = katex.renderToString(tex, options);
-    if (cache.size >= CACHE_LIMIT) cache.clear();
-    cache.set(key, html);
-  }
-  return html;
+interface Fresh {
+  readonly element: HTMLElement;
+  readonly key: string;
+  readonly html: string;
 }
 
-// One sanitiser run for all formulas of a render: per formula, its set-up
-// would cost more than the formulas themselves.
-function insertDrawn(drawn: readonly { element: HTMLElement; html: string }[]): void {
-  const joined = drawn.map(({ html }, index) => `<span ${SLOT}="${index}">${html}</span>`).join("");
+// One sanitiser run for all new formulas of a render: per formula, its
+// set-up would cost more than the formulas themselves.
+function insertFresh(fresh: readonly Fresh[]): void {
+  const joined = fresh.map(({ html }, index) => `<span ${SLOT}="${index}">${html}</span>`).join("");
   const clean = DOMPurify.sanitize(joined, { ...FORMULA_SANITISE, RETURN_DOM_FRAGMENT: true });
   for (const slot of Array.from(clean?.querySelectorAll(`[${SLOT}]`) ?? [])) {
-    const entry = drawn[Number(slot.getAttribute(SLOT))];
+    const entry = fresh[Number(slot.getAttribute(SLOT))];
     if (!entry) continue;
-    entry.element.replaceChildren(...Array.from(slot.childNodes));
+    const drawn = slot.ownerDocument.createDocumentFragment();
+    drawn.append(...Array.from(slot.childNodes));
+    if (cache.size >= CACHE_LIMIT) cache.clear();
+    cache.set(entry.key, drawn.cloneNode(true) as DocumentFragment);
+    entry.element.replaceChildren(drawn);
     entry.element.setAttribute(MATH_STATE, "drawn");
   }
 }
