@@ -50,7 +50,9 @@ export function addAlerts(md: MarkdownIt): void {
       if (open?.type === "blockquote_open" && open.level === 0) convertQuote(state, i);
     }
   });
-  md.renderer.rules[TITLE_TOKEN] = (tokens, idx) => titleHtml((tokens[idx]?.info ?? "note") as AlertKind);
+  const escape = md.utils.escapeHtml;
+  md.renderer.rules[TITLE_TOKEN] = (tokens, idx) =>
+    titleHtml((tokens[idx]?.info ?? "note") as AlertKind, escape);
 }
 
 function convertQuote(state: StateCore, at: number): void {
@@ -95,17 +97,17 @@ function closingQuote(tokens: readonly Token[], at: number): number {
   return -1;
 }
 
-function titleHtml(kind: AlertKind): string {
+function titleHtml(kind: AlertKind, escape: (text: string) => string): string {
   const { title, icon } = KINDS[kind];
-  return `<p class="markdown-alert-title">${iconSvg(icon)}${escapeText(translate(title))}</p>\n`;
+  return `<p class="markdown-alert-title">${iconSvg(icon, escape)}${escape(translate(title))}</p>\n`;
 }
 
 // Lucide's outline icons, drawn in the title's colour.
-function iconSvg(icon: IconData): string {
+function iconSvg(icon: IconData, escape: (text: string) => string): string {
   const parts = icon.node.map(([tag, attrs]) => {
     const list = Object.entries(attrs)
       .filter(([name]) => name !== "key")
-      .map(([name, value]) => ` ${name}="${escapeText(value)}"`)
+      .map(([name, value]) => ` ${name}="${escape(value)}"`)
       .join("");
     return `<${tag}${list}></${tag}>`;
   });
@@ -113,8 +115,4 @@ function iconSvg(icon: IconData): string {
     '<svg class="lumvar-alert-icon" viewBox="0 0 24 24" width="16" height="16" fill="none" stroke="currentColor" ' +
     `stroke-width="2" stroke-linecap="round" stroke-linejoin="round" aria-hidden="true">${parts.join("")}</svg>`
   );
-}
-
-function escapeText(text: string): string {
-  return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
 }

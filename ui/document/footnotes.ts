@@ -21,16 +21,20 @@ export function addFootnotes(md: MarkdownIt): void {
   md.use(footnote);
   md.inline.ruler.disable("footnote_inline");
   const rules = md.renderer.rules;
+  const escape = md.utils.escapeHtml;
   rules.footnote_ref = renderReference;
   rules.footnote_block_open = () =>
-    `<section class="footnotes" data-footnotes aria-label="${escapeText(translate("footnotesLabel"))}">\n<ol>\n`;
+    `<section class="footnotes" data-footnotes aria-label="${escape(translate("footnotesLabel"))}">\n<ol>\n`;
   rules.footnote_block_close = () => "</ol>\n</section>\n";
   rules.footnote_open = (tokens, idx, _options, _env, self) => {
     const token = tokens[idx];
     return token ? `<li id="${noteId(token)}"${self.renderAttrs(token)}>\n` : "";
   };
   rules.footnote_close = () => "</li>\n";
-  rules.footnote_anchor = renderBackLink;
+  rules.footnote_anchor = (tokens, idx) => {
+    const token = tokens[idx];
+    return token ? backLink(token, escape) : "";
+  };
 
   // The plug-in lifts definitions out of the token stream and rebuilds them
   // at the end without their lines; note the lines first, give them back after.
@@ -99,20 +103,14 @@ const renderReference: RenderRule = (tokens, idx) => {
   );
 };
 
-const renderBackLink: RenderRule = (tokens, idx) => {
-  const token = tokens[idx];
-  if (!token) return "";
+function backLink(token: Token, escape: (text: string) => string): string {
   const sub = noteMeta(token).subId ?? 0;
   const ref = sub > 0 ? `${noteNumber(token)}-${sub + 1}` : String(noteNumber(token));
-  const label = escapeText(translate("footnoteBackLabel", { ref }));
+  const label = escape(translate("footnoteBackLabel", { ref }));
   // U+FE0E asks for the arrow as text, not as a coloured emoji.
   const mark = sub > 0 ? `↩\uFE0E<sup>${sub + 1}</sup>` : "↩\uFE0E";
   return (
     ` <a href="#${referenceId(token)}" data-footnote-backref class="data-footnote-backref" ` +
     `aria-label="${label}">${mark}</a>`
   );
-};
-
-function escapeText(text: string): string {
-  return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
 }
