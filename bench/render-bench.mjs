@@ -2,9 +2,31 @@
 // insertion and layout) against markdown-it's bare render of the same 1 MB
 // document, both timed in the same page of the real app's web view.
 // Run after a build:  xvfb-run -a node bench/render-bench.mjs [runs]
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
 import { launch } from "../e2e/lib/harness.js";
 
 const runs = Number(process.argv[2] ?? 7);
+
+// The page code (render cycle and benchmark helpers) is built here, never
+// shipped with the app, and run in the app's own page beside its stylesheet.
+function buildPageCode() {
+  const ui = fileURLToPath(new URL("../ui/", import.meta.url));
+  const out = mkdtempSync(path.join(tmpdir(), "lumvar-bench-"));
+  try {
+    const vite = path.join(ui, "node_modules/vite/bin/vite.js");
+    execFileSync(process.execPath, [vite, "build", "-c", "vite.bench.config.ts", "--outDir", out, "--logLevel", "warn"], {
+      cwd: ui,
+      stdio: "inherit",
+    });
+    return readFileSync(path.join(out, "render-bench.js"), "utf8");
+  } finally {
+    rmSync(out, { recursive: true, force: true });
+  }
+}
 
 // A pane laid out as the app lays one out (scroller, centred body at the
 // window's width), so layout and style costs are the reader's.
@@ -12,7 +34,7 @@ const MEASURE = `
   const done = arguments[arguments.length - 1];
   const runs = arguments[0];
   (async () => {
-    const bench = await window.__lumvarLoadBench();
+    const bench = window.__lumvarBench;
     const pane = document.createElement("div");
     pane.className = "markdown-pane";
     pane.style.cssText = "position:fixed;inset:0;z-index:10;background:Canvas";
@@ -33,9 +55,11 @@ const MEASURE = `
     return { ...timings, chars: text.length, blocks, height };
   })().then((value) => done(JSON.stringify({ ok: true, value })), (error) => done(JSON.stringify({ ok: false, error: String(error) })));`;
 
+const pageCode = buildPageCode();
 const app = await launch();
 try {
-  await app.waitFor("return !!window.lumvar && !!window.__lumvarLoadBench");
+  await app.waitFor("return !!window.lumvar && !!document.querySelector('.app-root')");
+  await app.driver.executeScript(`${pageCode}\nwindow.__lumvarBench = lumvarBench;`);
   await app.driver.manage().setTimeouts({ script: 600_000 });
   const answer = JSON.parse(await app.driver.executeAsyncScript(MEASURE, runs));
   if (!answer.ok) throw new Error(answer.error);

@@ -18,9 +18,16 @@ describe("the window and the bridge", () => {
   });
 
   it("loads its stylesheet and a lazily imported chunk under the page's policy", async () => {
-    await app.waitFor("return document.querySelector('.app-root')?.dataset.lazyReady === 'true'");
     const sheets = await app.driver.executeScript("return document.styleSheets.length");
     assert.ok(sheets >= 1, "the stylesheet applied");
+    // A module chunk of the embedded UI that the app itself never loads.
+    const probe = await app.driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      import("./testing/lazy-probe.js").then(
+        (module) => done(JSON.stringify({ ok: module.lazyProbe() })),
+        (error) => done(JSON.stringify({ ok: false, error: String(error) })),
+      );`);
+    assert.deepEqual(JSON.parse(probe), { ok: true });
   });
 
   it("answers a command through window.lumvar.invoke", async () => {

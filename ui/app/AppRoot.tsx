@@ -1,6 +1,6 @@
 import { useRef, useState } from "react";
-import { settingsControls } from "../commands/connectWindow";
-import { DropOverlay } from "../commands/DropOverlay";
+import { settingsControls } from "./connectWindow";
+import { DropOverlay } from "../drop/DropOverlay";
 import { ContextMenu } from "../common/ContextMenu";
 import { cx } from "../common/cx";
 import { useStore } from "../common/store";
@@ -9,7 +9,6 @@ import { createActions } from "./actions";
 import { NoticeBox } from "./NoticeBox";
 import { Splitter } from "./Splitter";
 import { createAppStore } from "./store";
-import { useLazyProbe } from "./useLazyProbe";
 import { useStartup } from "./useStartup";
 import { WindowContent } from "./WindowContent";
 import { WindowSidebar } from "./WindowSidebar";
@@ -19,7 +18,6 @@ export function AppRoot() {
   const [store] = useState(() => createAppStore());
   const [actions] = useState(() => createActions(store));
   const state = useStore(store);
-  const lazyReady = useLazyProbe();
   const body = useRef<HTMLDivElement>(null);
   useStartup(store);
 
@@ -31,7 +29,6 @@ export function AppRoot() {
   return (
     <div
       className={cx("app app-root", state.settings.fullWidthBody && "full-width-body")}
-      data-lazy-ready={lazyReady ? "true" : "false"}
       data-locale={state.locale}
     >
       <div className="body" ref={body}>

@@ -1,6 +1,6 @@
 import { useEffect, useLayoutEffect } from "react";
 import { shell } from "../bridge/bridge";
-import { connectWindow } from "../commands/connectWindow";
+import { connectWindow } from "./connectWindow";
 import { keepBrowserMenuToText } from "./browserMenu";
 import { installScrollbarAllowance } from "./scrollbarAllowance";
 import type { AppStore } from "./store";

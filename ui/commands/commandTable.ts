@@ -1,4 +1,4 @@
-import { subscribeHostEvent } from "./hostEvents";
+import { subscribeHostEvent } from "../bridge/events";
 
 // The menu bar, the keyboard and the mouse reach the same named actions. The
 // table is rebuilt by the application as its state changes and read through a

@@ -3,7 +3,7 @@ import type { FileContent } from "../bridge/commands";
 import type { AppState, Pane } from "../app/appState";
 import { selectionToMarkdown } from "../document/selection";
 import { translate } from "../i18n/i18n";
-import type { Notify } from "./deps";
+import type { Notify } from "../app/deps";
 import { isTextField, selectedFieldText } from "./textFields";
 
 // Select-all and copy-as-Markdown act on the document the reader is in: the

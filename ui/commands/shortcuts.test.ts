@@ -1,6 +1,6 @@
-import { afterEach, describe, expect, it } from "vitest";
-import { setBridge } from "../bridge/bridge";
-import { installHostDouble, settle } from "./testing/hostDouble";
+import { describe, expect, it } from "vitest";
+import { installFakeHost } from "../testing/fakeHost";
+import { settle } from "../testing/settle";
 import { ACTION_NAMES, listenMenu, menuCommand, type CommandName, type CommandTargets } from "./commandTable";
 import {
   installCommandInputs,
@@ -9,8 +9,6 @@ import {
   mouseCommand,
   type KeyPress,
 } from "./shortcuts";
-
-afterEach(() => setBridge(null));
 
 const input = document.createElement("input");
 const textarea = document.createElement("textarea");
@@ -135,7 +133,7 @@ describe("installCommandInputs", () => {
 
 describe("listenShellMouseButtons", () => {
   it("moves the history for the buttons the shell names and ignores anything else", async () => {
-    const host = installHostDouble();
+    const host = installFakeHost();
     const log: string[] = [];
     const stop = listenShellMouseButtons({ current: recordingTargets(log) });
     await settle();
@@ -175,7 +173,7 @@ describe("menu identifiers", () => {
   });
 
   it("the menu event runs the command on the table current when it arrives", async () => {
-    const host = installHostDouble();
+    const host = installFakeHost();
     const log: string[] = [];
     const ref = { current: recordingTargets(log, "old:") };
     const stop = listenMenu(ref);

@@ -1,6 +1,6 @@
 import { isMacPlatform } from "../i18n/i18n";
 import { runCommand, type CommandName, type CommandTargets } from "./commandTable";
-import { subscribeHostEvent } from "./hostEvents";
+import { subscribeHostEvent } from "../bridge/events";
 import { isTextField } from "./textFields";
 
 /** The parts of a key press the table looks at. */

@@ -1,4 +1,5 @@
 import { useLayoutEffect, useRef, useState } from "react";
+import type { ScrollPosition } from "../app/scrollPosition";
 import { invoke } from "../bridge/bridge";
 import { translate } from "../i18n/i18n";
 import {
@@ -26,6 +27,14 @@ export interface MarkdownViewProps extends LinkActions {
   outlineOpen?: boolean;
   /** Puts a code block's text on the clipboard; the host's copy_text when not given. */
   onCopyText?(text: string): Promise<unknown>;
+  /** Where the reader was in this document, as last reported. */
+  scrollPos?: ScrollPosition;
+  /** The view's pane is the one the reader works in. */
+  focused?: boolean;
+  /** Reports the reader's place as it changes. */
+  onScrollPos?(position: ScrollPosition): void;
+  /** Tells whether the document has headings for an outline. */
+  onOutlineAvailable?(available: boolean): void;
 }
 
 /** The path and text of the last render; a re-render of the same file is told apart from a new file by it. */

@@ -1,5 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { setBridge } from "../bridge/bridge";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { linkFileNames } from "./fileLinks";
 import {
   fragmentCandidates,
@@ -11,7 +10,7 @@ import {
   type LinkContext,
 } from "./links";
 import { renderMarkdown } from "./pipeline";
-import { installFakeHost, type FakeHost } from "../common/fakeHost";
+import { installFakeHost, type FakeHost } from "../testing/fakeHost";
 
 const ROOTS = ["/w/docs", "/w/more"];
 const DOC = "/w/docs/guide.md";
@@ -64,7 +63,6 @@ beforeEach(() => {
     onZoomFigure: vi.fn(),
   };
 });
-afterEach(() => setBridge(null));
 
 function link(text: string): Element {
   const found = Array.from(body.querySelectorAll("a, .lumvar-filelink")).find((a) => a.textContent === text);

@@ -1,6 +1,6 @@
 import { invoke } from "../bridge/bridge";
 import { translate, type Locale } from "../i18n/i18n";
-import type { Notify } from "../commands/deps";
+import type { Notify } from "../app/deps";
 
 export const HELP_WEBSITE = "https://lumvar.dev/help";
 

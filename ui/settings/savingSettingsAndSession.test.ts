@@ -1,12 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { setBridge } from "../bridge/bridge";
 import { initialAppState, type AppState } from "../app/appState";
 import { createStore } from "../common/store";
 import { getLocale, setLocale } from "../i18n/i18n";
-import { installHostDouble, settle, type HostDouble } from "../commands/testing/hostDouble";
-import { buildSessionSnapshot, sessionStateOf } from "./sessionRecord";
-import { cancelSessionSave, scheduleSessionSave, sessionSavePending } from "./sessionSave";
-import { keepSessionSaved } from "./sessionTriggers";
+import { installFakeHost, type FakeHost } from "../testing/fakeHost";
+import { settle } from "../testing/settle";
+import { buildSessionSnapshot, sessionStateOf } from "../session/sessionRecord";
+import { cancelSessionSave, scheduleSessionSave, sessionSavePending } from "../session/sessionSave";
+import { keepSessionSaved } from "../session/sessionTriggers";
 import {
   applyAlwaysOnTop,
   changeLocale,
@@ -17,7 +17,7 @@ import {
 } from "./settingsActions";
 import { trackWindowGeometry } from "./windowGeometry";
 
-let host: HostDouble;
+let host: FakeHost;
 let warn: ReturnType<typeof vi.spyOn>;
 const scroll = { main: new Map(), right: new Map() };
 
@@ -32,14 +32,13 @@ const savedSettings = () => host.callsOf("save_settings").map((a) => JSON.parse(
 
 beforeEach(() => {
   vi.useFakeTimers();
-  host = installHostDouble();
+  host = installFakeHost();
   warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
 });
 afterEach(() => {
   cancelSessionSave();
   vi.useRealTimers();
   vi.restoreAllMocks();
-  setBridge(null);
   setLocale("en");
 });
 

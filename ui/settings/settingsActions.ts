@@ -1,10 +1,10 @@
 import { invoke } from "../bridge/bridge";
 import type { ThemeChoice } from "../bridge/commands";
 import type { AppState } from "../app/appState";
-import type { StateAccess } from "../commands/deps";
+import type { StateAccess } from "../app/deps";
 import { setLocale, type Locale } from "../i18n/i18n";
-import type { SessionRecord } from "./sessionRecord";
-import { cancelSessionSave, scheduleSessionSave } from "./sessionSave";
+import type { SessionRecord } from "../session/sessionRecord";
+import { cancelSessionSave, scheduleSessionSave } from "../session/sessionSave";
 import { saveSettings, writeSettings, type Settings, type WindowGeometry } from "./settingsRecord";
 
 // What each settings control does. Every change is stored and written at once;

@@ -3,7 +3,7 @@ import type { ThemeChoice } from "../bridge/commands";
 import { defaultSettings, type AppState } from "../app/appState";
 import { isValidLocale, type Locale } from "../i18n/i18n";
 import { snapFontScale } from "./fontScale";
-import { FORMAT_VERSION, isRecord, parseVersioned, type StoredObject } from "./storedJson";
+import { FORMAT_VERSION, isRecord, parseVersioned, type StoredObject } from "../common/storedJson";
 
 /** The preferences the window works with; the locale is kept beside them. */
 export type Settings = AppState["settings"];

@@ -1,5 +1,5 @@
 import { invoke } from "../bridge/bridge";
-import { subscribeHostEvent } from "../commands/hostEvents";
+import { subscribeHostEvent } from "../bridge/events";
 import type { WindowGeometry } from "./settingsRecord";
 
 // The window is remembered in its last normal placement: captures wait for

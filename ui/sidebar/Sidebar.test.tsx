@@ -1,9 +1,8 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { setBridge } from "../bridge/bridge";
 import type { NodeEntry } from "../bridge/commands";
-import { installFakeHost, type FakeHost } from "../common/fakeHost";
-import { mount, mouse, query, settle, texts, typeInto, type Mounted } from "../common/testDom";
+import { installFakeHost, type FakeHost } from "../testing/fakeHost";
+import { mount, mouse, query, settle, texts, typeInto, type Mounted } from "../testing/dom";
 import { Sidebar, type SidebarProps } from "./Sidebar";
 
 const roots: NodeEntry[] = [
@@ -65,7 +64,6 @@ afterEach(async () => {
   await view?.unmount();
   view = null;
   vi.useRealTimers();
-  setBridge(null);
 });
 
 describe("folder tree", () => {

@@ -1,7 +1,7 @@
 import type { DirListing, FindResult, MatchEntry } from "../bridge/commands";
 import type { Store } from "../common/store";
 import { describeError, translate } from "../i18n/i18n";
-import { isUnder } from "./paths";
+import { isUnder } from "../common/paths";
 
 /** What the folder tree holds while the sidebar is shown. */
 export interface TreeState {

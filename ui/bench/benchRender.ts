@@ -1,6 +1,6 @@
 import MarkdownIt from "markdown-it";
-import { forgetHighlights, REGISTERED_LANGUAGES } from "./highlight";
-import { renderDocumentBody, type RenderTarget } from "./renderCycle";
+import { forgetHighlights, REGISTERED_LANGUAGES } from "../document/highlight";
+import { renderDocumentBody, type RenderTarget } from "../document/renderCycle";
 
 // Building blocks for the render benchmark that runs inside the real web view:
 // a large, realistic document, and the two timings it compares.

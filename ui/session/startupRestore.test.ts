@@ -1,12 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { setBridge } from "../bridge/bridge";
 import { showInMain, showInRight } from "../app/paneOps";
 import { createAppStore, type AppStore } from "../app/store";
 import { getLocale, setLocale } from "../i18n/i18n";
-import { installHostDouble, type HostDouble } from "../commands/testing/hostDouble";
+import { installFakeHost, type FakeHost } from "../testing/fakeHost";
 import { runStartupRestore } from "./startupRestore";
 
-let host: HostDouble;
+let host: FakeHost;
 let store: AppStore;
 let notices: string[];
 let themes: string[];
@@ -31,7 +30,7 @@ const listed = () =>
   store.state.openFiles.map((e) => `${e.path}${e.preview ? "?" : ""}${e.missing ? "!" : ""}`);
 
 beforeEach(() => {
-  host = installHostDouble({
+  host = installFakeHost({
     "/w/notes/a.md": "# a",
     "/w/notes/b.md": "# b",
     "/w/notes/sub/c.md": "# c",
@@ -44,7 +43,6 @@ beforeEach(() => {
 });
 afterEach(() => {
   vi.restoreAllMocks();
-  setBridge(null);
   setLocale("en");
   document.documentElement.style.removeProperty("--lumvar-body-font-scale");
 });

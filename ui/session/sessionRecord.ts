@@ -4,7 +4,7 @@ import { clampPaneRatio, clampSidebarWidth } from "../app/layout";
 import { keptEntries, previewEntry, type OpenFile } from "../app/openFiles";
 import type { ScrollPosition } from "../app/scrollPosition";
 import { parseScrollPosition, scrollPositionFromRatio } from "./scrollPosition";
-import { FORMAT_VERSION, isRecord, parseVersioned, type StoredObject } from "./storedJson";
+import { FORMAT_VERSION, isRecord, parseVersioned, type StoredObject } from "../common/storedJson";
 
 export type ScrollMap = ReadonlyMap<string, ScrollPosition>;
 

@@ -1,6 +1,6 @@
 import type { AppState, DropTarget, Pane } from "../app/appState";
-import type { StateAccess } from "./deps";
-import { subscribeHostEvent } from "./hostEvents";
+import type { StateAccess } from "../app/deps";
+import { subscribeHostEvent } from "../bridge/events";
 
 // The shell takes file drops on the web view itself and reports them with the
 // pointer in physical pixels; the page turns them into a target and an open.

@@ -2,7 +2,7 @@ import { invoke } from "../bridge/bridge";
 import type { AppState } from "../app/appState";
 import type { OpenFile } from "../app/openFiles";
 import { describeError } from "../i18n/i18n";
-import type { Notify, ObservableState } from "./deps";
+import type { Notify, ObservableState } from "../app/deps";
 
 // The host watches exactly the documents of the open-file list, kept and
 // preview alike, in list order. Flags (missing, preview) do not change it.

@@ -3,8 +3,8 @@ import type { FileContent } from "../bridge/commands";
 import type { AppState, Pane } from "../app/appState";
 import { hasPath, withMissing } from "../app/openFiles";
 import { describeError, translate } from "../i18n/i18n";
-import type { Notify, StateAccess } from "./deps";
-import { subscribeHostEvent } from "./hostEvents";
+import type { Notify, StateAccess } from "../app/deps";
+import { subscribeHostEvent } from "../bridge/events";
 
 // Another program rewrote, removed or re-created a listed document. Panes
 // showing it read it again in place; list entries follow whether it exists.

@@ -1,12 +1,12 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { setBridge } from "../bridge/bridge";
+import { beforeEach, describe, expect, it } from "vitest";
 import type { Pane } from "../app/appState";
 import { showInMain, showInRight } from "../app/paneOps";
 import { createAppStore, type AppStore } from "../app/store";
 import { openPaths, pullPendingOpenPaths, listenOpenFiles, type OpenPathsDeps } from "./openPaths";
-import { installHostDouble, settle, type HostDouble } from "./testing/hostDouble";
+import { installFakeHost, type FakeHost } from "../testing/fakeHost";
+import { settle } from "../testing/settle";
 
-let host: HostDouble;
+let host: FakeHost;
 let store: AppStore;
 let notices: string[];
 let deps: OpenPathsDeps;
@@ -16,7 +16,7 @@ const listed = () =>
 const rootPaths = () => store.state.roots.map((r) => r.path);
 
 beforeEach(() => {
-  host = installHostDouble({
+  host = installFakeHost({
     "/w/notes/a.md": "# a",
     "/w/notes/b.md": "# b",
     "/w/notes/c.md": "# c",
@@ -35,7 +35,6 @@ beforeEach(() => {
     showInRight: (path) => showInRight(store, path),
   };
 });
-afterEach(() => setBridge(null));
 
 describe("openPaths", () => {
   it("does nothing for an empty list", async () => {

@@ -1,4 +1,4 @@
-import { listen } from "../bridge/bridge";
+import { listen } from "./bridge";
 
 /**
  * Subscribes to a host event and gives back a plain disposer. Subscribing is

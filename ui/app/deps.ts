@@ -1,6 +1,6 @@
 import type { StateChange } from "../common/store";
-import type { NoticeKind, Pane } from "../app/appState";
-import type { ShowMode } from "../app/openFiles";
+import type { NoticeKind, Pane } from "./appState";
+import type { ShowMode } from "./openFiles";
 
 // What the command, drop and reload handlers need from the application, kept
 // structural so the application's store satisfies it as it is and tests can

@@ -3,13 +3,13 @@ import type { NodeEntry, ThemeChoice } from "../bridge/commands";
 import type { AppState, PerPane } from "../app/appState";
 import type { OpenFile } from "../app/openFiles";
 import type { ScrollPosition } from "../app/scrollPosition";
-import type { Notify, PaneLoaders, StateAccess } from "../commands/deps";
+import type { Notify, PaneLoaders, StateAccess } from "../app/deps";
 import { describeError, setLocale, translate } from "../i18n/i18n";
-import { isUnder } from "../sidebar/paths";
-import { applyFontScale } from "./fontScale";
+import { isUnder } from "../common/paths";
+import { applyFontScale } from "../settings/fontScale";
 import { parseSessionText, sessionLayout, sessionPaths, sessionScrollMaps } from "./sessionRecord";
-import { chooseLocale, parseSettingsText, readSettings, saveSettings } from "./settingsRecord";
-import type { StoredObject } from "./storedJson";
+import { chooseLocale, parseSettingsText, readSettings, saveSettings } from "../settings/settingsRecord";
+import type { StoredObject } from "../common/storedJson";
 
 export type StartupState = Pick<
   AppState,

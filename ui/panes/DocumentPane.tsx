@@ -1,17 +1,17 @@
 import type { CSSProperties } from "react";
+import type { AppActions } from "../app/actions";
+import type { AppState, Pane } from "../app/appState";
+import { noteScrollReport } from "../app/connectWindow";
+import { openContextMenu } from "../app/menus";
+import { showInMain, showInRight } from "../app/paneOps";
+import { defaultScrollPosition } from "../app/scrollPosition";
+import type { AppStore } from "../app/store";
 import { host, type FileContent } from "../bridge/commands";
-import { noteScrollReport } from "../commands/connectWindow";
-import { DropOverlay } from "../commands/DropOverlay";
 import { cx } from "../common/cx";
 import { linkMenuItems } from "../document/linkMenu";
-import { PaneDocument } from "../panes/PaneDocument";
-import { PaneHeader } from "../panes/PaneHeader";
-import type { AppActions } from "./actions";
-import type { AppState, Pane } from "./appState";
-import { openContextMenu } from "./menus";
-import { showInMain, showInRight } from "./paneOps";
-import { defaultScrollPosition } from "./scrollPosition";
-import type { AppStore } from "./store";
+import { MarkdownView } from "../document/MarkdownView";
+import { DropOverlay } from "../drop/DropOverlay";
+import { PaneHeader } from "./PaneHeader";
 
 interface DocumentPaneProps {
   readonly pane: Pane;
@@ -23,7 +23,11 @@ interface DocumentPaneProps {
   readonly style?: CSSProperties;
 }
 
-/** One pane showing a document: its header and the document view, wired to the store. */
+/**
+ * One pane showing a document: its header and the document view, wired to
+ * the store. Everything the pane knows about its reader (the remembered
+ * place, focus, the outline) goes to the view in this one step.
+ */
 export function DocumentPane({ pane, doc, state, rootPaths, store, actions, style }: DocumentPaneProps) {
   const main = pane === "main";
   const { path } = doc;
@@ -71,11 +75,11 @@ export function DocumentPane({ pane, doc, state, rootPaths, store, actions, styl
         onToggleOutline={() => actions.toggleOutline(pane)}
         onClose={actions.closeRight}
       />
-      <PaneDocument
+      <MarkdownView
         filePath={path}
         content={doc.content}
-        themeTick={state.themeTick}
         roots={rootPaths}
+        themeTick={state.themeTick}
         scrollPos={store.memory.scroll[pane].get(path) ?? defaultScrollPosition()}
         focused={viewFocused}
         outlineOpen={state.outlineOpen[pane]}
@@ -83,14 +87,14 @@ export function DocumentPane({ pane, doc, state, rootPaths, store, actions, styl
           store.memory.scroll[pane].set(path, position);
           noteScrollReport(store);
         }}
+        onCopyText={(text) => host.copyText(text).then(() => undefined)}
         onOpenMarkdown={(target) => open(target, false)}
         onPinMarkdown={(target) => open(target, true)}
         onOpenInRightPane={actions.openRight}
-        onLinkMenu={(target, at) => openContextMenu(store, at, linkMenuItems(target, linkActions))}
+        onLinkMenu={(target, x, y) => openContextMenu(store, { x, y }, linkMenuItems(target, linkActions))}
         onNotice={actions.infoText}
         onOutlineOpenChange={(value) => actions.setOutlineOpen(pane, value)}
         onOutlineAvailable={(value) => actions.setOutlineAvailable(pane, value)}
-        onCopyText={(text) => host.copyText(text).then(() => undefined)}
         onZoomFigure={(svg) => store.update({ lightboxFigure: svg })}
       />
       {state.dropTarget === pane && <DropOverlay scope="pane" />}

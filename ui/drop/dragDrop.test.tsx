@@ -1,16 +1,14 @@
 import { act } from "react";
 import { createRoot } from "react-dom/client";
-import { afterEach, describe, expect, it } from "vitest";
-import { setBridge } from "../bridge/bridge";
+import { describe, expect, it } from "vitest";
 import { initialAppState, type AppState, type DropTarget, type Pane } from "../app/appState";
 import { createStore } from "../common/store";
 import { DropOverlay } from "./DropOverlay";
 import { handleDragEvent, listenDrag, parseDragEvent, rightPaneLeftOnPage, type DragDeps } from "./dragDrop";
-import { installHostDouble, settle } from "./testing/hostDouble";
+import { installFakeHost } from "../testing/fakeHost";
+import { settle } from "../testing/settle";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-afterEach(() => setBridge(null));
 
 const doc = { path: "/w/a.md", content: "# a" };
 
@@ -65,7 +63,7 @@ describe("drag targets", () => {
   });
 
   it("hears the shell's drag events and ignores payloads that are not drags", async () => {
-    const host = installHostDouble();
+    const host = installFakeHost();
     const { store, opened, deps } = dragDeps(false);
     const stop = listenDrag(deps);
     await settle();

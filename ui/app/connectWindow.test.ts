@@ -1,12 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { setBridge } from "../bridge/bridge";
-import { createAppStore, type AppStore } from "../app/store";
+import { createAppStore, type AppStore } from "./store";
 import { setLocale } from "../i18n/i18n";
-import { cancelSessionSave } from "../settings/sessionSave";
+import { cancelSessionSave } from "../session/sessionSave";
 import { connectWindow, noteScrollReport, settingsControls } from "./connectWindow";
-import { installHostDouble, type HostDouble } from "./testing/hostDouble";
+import { installFakeHost, type FakeHost } from "../testing/fakeHost";
 
-let host: HostDouble;
+let host: FakeHost;
 let store: AppStore;
 let disconnect: () => void;
 
@@ -18,7 +17,7 @@ const lastSettings = () => JSON.parse(host.stored.settings ?? "null");
 beforeEach(() => {
   vi.useFakeTimers();
   vi.spyOn(console, "warn").mockImplementation(() => undefined);
-  host = installHostDouble({
+  host = installFakeHost({
     "/w/notes/a.md": "# a",
     "/w/notes/b.md": "# b",
     "/home/me/plan.md": "# plan",
@@ -41,7 +40,6 @@ afterEach(() => {
   cancelSessionSave();
   vi.useRealTimers();
   vi.restoreAllMocks();
-  setBridge(null);
   setLocale("en");
 });
 

@@ -4,7 +4,7 @@ import { createRoot } from "react-dom/client";
 // Helpers for component tests in jsdom: mount, let host calls settle, and
 // send the events a person would.
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+export { settle } from "./settle";
 
 export interface Mounted {
   readonly container: HTMLElement;
@@ -25,16 +25,6 @@ export async function mount(node: ReactNode): Promise<Mounted> {
       container.remove();
     },
   };
-}
-
-/** Lets pending promise chains (fake host calls and what follows them) run to the end. */
-export async function settle(rounds = 5): Promise<void> {
-  for (let i = 0; i < rounds; i++) {
-    await act(async () => {
-      await Promise.resolve();
-      await new Promise<void>((resolve) => queueMicrotask(resolve));
-    });
-  }
 }
 
 export async function mouse(

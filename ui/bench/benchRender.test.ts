@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { buildBenchDocument, measureRender } from "./benchRender";
-import { REGISTERED_LANGUAGES } from "./highlight";
+import { REGISTERED_LANGUAGES } from "../document/highlight";
 
 describe("buildBenchDocument", () => {
   it("builds the same realistic megabyte every time", () => {
@@ -13,7 +13,8 @@ describe("buildBenchDocument", () => {
     expect(new Set(fences)).toEqual(new Set(REGISTERED_LANGUAGES));
   });
 
-  it("gives timings the page benchmark can print", () => {
+  // A whole render cycle of a real document in jsdom: seconds on a busy machine.
+  it("gives timings the page benchmark can print", { timeout: 60_000 }, () => {
     const body = document.createElement("div");
     const timings = measureRender(body, buildBenchDocument(15_000, 4), 1);
     expect(body.querySelectorAll("pre > code[class^='language-']")).toHaveLength(4);

@@ -1,13 +1,13 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { setBridge } from "../bridge/bridge";
+import { beforeEach, describe, expect, it } from "vitest";
 import { initialAppState, type AppState } from "../app/appState";
 import type { OpenFile } from "../app/openFiles";
 import { createStore, type Store } from "../common/store";
 import { handleFileChanged, listenFileChanges, type ReloadDeps } from "./fileChanges";
-import { installHostDouble, settle, type HostDouble } from "./testing/hostDouble";
+import { installFakeHost, type FakeHost } from "../testing/fakeHost";
+import { settle } from "../testing/settle";
 import { keepWatchSetCurrent, watchSetChanged } from "./watchSet";
 
-let host: HostDouble;
+let host: FakeHost;
 let store: Store<AppState>;
 let notices: string[];
 let deps: ReloadDeps;
@@ -24,7 +24,7 @@ const entry = (path: string, flags: Partial<OpenFile> = {}): OpenFile => ({
 const listed = () => store.state.openFiles.map((e) => `${e.path}${e.missing ? "!" : ""}`);
 
 beforeEach(() => {
-  host = installHostDouble({ [A]: "# a v2", [B]: "# b" });
+  host = installFakeHost({ [A]: "# a v2", [B]: "# b" });
   store = createStore<AppState>({ ...initialAppState(), startupDone: true, openFiles: [entry(A), entry(B)] });
   notices = [];
   clock = 0;
@@ -34,7 +34,6 @@ beforeEach(() => {
     now: () => `10:00:0${++clock}`,
   };
 });
-afterEach(() => setBridge(null));
 
 describe("a change of a shown file", () => {
   it("is read once and lands in both panes with the same time", async () => {

@@ -1,5 +1,5 @@
-import type { Pane } from "../app/appState";
-import { showError, showNotice } from "../app/notices";
+import type { Pane } from "./appState";
+import { showError, showNotice } from "./notices";
 import {
   closeFocusedFile,
   navigateHistory,
@@ -7,15 +7,15 @@ import {
   showInRight,
   toggleOutline,
   toggleRightPane,
-} from "../app/paneOps";
-import { pickFolder } from "../app/rootOps";
-import type { AppStore } from "../app/store";
-import { applyTheme } from "../app/theme";
+} from "./paneOps";
+import { pickFolder } from "./rootOps";
+import type { AppStore } from "./store";
+import { applyTheme } from "./theme";
 import { printFocusedPane } from "../document/print";
 import { openWebsite } from "../settings/helpWebsite";
-import { buildSessionSnapshot, sessionStateOf, type SessionRecord } from "../settings/sessionRecord";
-import { scheduleSessionSave } from "../settings/sessionSave";
-import { keepSessionSaved, sessionSavingActive } from "../settings/sessionTriggers";
+import { buildSessionSnapshot, sessionStateOf, type SessionRecord } from "../session/sessionRecord";
+import { scheduleSessionSave } from "../session/sessionSave";
+import { keepSessionSaved, sessionSavingActive } from "../session/sessionTriggers";
 import {
   applyAlwaysOnTop,
   changeLocale,
@@ -26,18 +26,18 @@ import {
   type SettingsDeps,
 } from "../settings/settingsActions";
 import type { SettingsModalProps } from "../settings/SettingsModal";
-import { runStartupRestore } from "../settings/startupRestore";
+import { runStartupRestore } from "../session/startupRestore";
 import { trackWindowGeometry } from "../settings/windowGeometry";
-import type { ActionTable, CommandTargets } from "./commandTable";
-import { listenMenu } from "./commandTable";
-import { listenDrag, rightPaneLeftOnPage } from "./dragDrop";
-import { listenFileChanges } from "./fileChanges";
-import { subscribeHostEvent } from "./hostEvents";
-import { listenOpenFiles, openPaths, pullPendingOpenPaths, type OpenPathsDeps } from "./openPaths";
-import { copyMarkdownSelectionOrFile, selectAllInPane } from "./paneSelection";
-import { installCommandInputs, listenShellMouseButtons } from "./shortcuts";
-import { keepWatchSetCurrent } from "./watchSet";
-import { zoom, type LightboxZoom } from "./zoom";
+import type { ActionTable, CommandTargets } from "../commands/commandTable";
+import { listenMenu } from "../commands/commandTable";
+import { listenDrag, rightPaneLeftOnPage } from "../drop/dragDrop";
+import { listenFileChanges } from "../reload/fileChanges";
+import { subscribeHostEvent } from "../bridge/events";
+import { listenOpenFiles, openPaths, pullPendingOpenPaths, type OpenPathsDeps } from "../drop/openPaths";
+import { copyMarkdownSelectionOrFile, selectAllInPane } from "../commands/paneSelection";
+import { installCommandInputs, listenShellMouseButtons } from "../commands/shortcuts";
+import { keepWatchSetCurrent } from "../reload/watchSet";
+import { zoom, type LightboxZoom } from "../commands/zoom";
 
 // Binds the session, settings, command, drop and reload modules to the
 // application's store, so the root component connects them in one call.

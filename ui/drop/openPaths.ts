@@ -2,9 +2,9 @@ import { invoke } from "../bridge/bridge";
 import type { NodeEntry } from "../bridge/commands";
 import type { AppState, Pane } from "../app/appState";
 import { describeError, translate } from "../i18n/i18n";
-import { isUnder, parentDir } from "../sidebar/paths";
-import type { Notify, PaneLoaders, StateAccess } from "./deps";
-import { subscribeHostEvent } from "./hostEvents";
+import { isUnder, parentDir } from "../common/paths";
+import type { Notify, PaneLoaders, StateAccess } from "../app/deps";
+import { subscribeHostEvent } from "../bridge/events";
 
 // Dropped paths and paths handed over by the desktop take one road: folders
 // are added, Markdown files opened (their folder added first when no added

@@ -1,5 +1,5 @@
 import type { AppState } from "../app/appState";
-import type { ObservableState } from "../commands/deps";
+import type { ObservableState } from "../app/deps";
 import type { SessionRecord } from "./sessionRecord";
 import { scheduleSessionSave } from "./sessionSave";
 
