@@ -161,7 +161,7 @@ export function connectWindow(store: AppStore, options: WindowOptions): () => vo
       isStartupDone: () => store.state.startupDone,
       save: (geometry) => storeWindowGeometry(store, geometry),
     }),
-    subscribeHostEvent<unknown>("lumvar://always-on-top", (on) => void applyAlwaysOnTop(store, on)),
+    subscribeHostEvent("lumvar://always-on-top", (on) => void applyAlwaysOnTop(store, on)),
   ];
   startOnce(store, loaders);
   return () => stops.forEach((stop) => stop());

@@ -1,5 +1,5 @@
 import { useEffect, useLayoutEffect } from "react";
-import { shell } from "../bridge/bridge";
+import { shellOps } from "../bridge/commands";
 import { connectWindow } from "./connectWindow";
 import { keepBrowserMenuToText } from "./browserMenu";
 import { installScrollbarAllowance } from "./scrollbarAllowance";
@@ -14,7 +14,7 @@ export function useStartup(store: AppStore): void {
 
   useEffect(() => {
     const stopWatchingScheme = watchColourScheme(store);
-    shell.appVersion().then(
+    shellOps.appVersion().then(
       (version) => store.update({ version: typeof version === "string" ? version : "" }),
       () => undefined,
     );

@@ -81,7 +81,7 @@ export function menuCommand(id: unknown): CommandName | null {
 
 /** Answers the menu bar's items until the returned disposer runs. */
 export function listenMenu(targets: { readonly current: CommandTargets }): () => void {
-  return subscribeHostEvent<unknown>("lumvar://menu", (id) => {
+  return subscribeHostEvent("lumvar://menu", (id) => {
     const name = menuCommand(id);
     if (name) void runCommand(name, targets.current);
   });

@@ -1,4 +1,4 @@
-import { invoke } from "../bridge/bridge";
+import { host } from "../bridge/commands";
 import type { FileContent } from "../bridge/commands";
 import type { AppState, Pane } from "../app/appState";
 import { selectionToMarkdown } from "../document/selection";
@@ -60,7 +60,7 @@ export async function copyMarkdownSelectionOrFile(
   const text = markdownToCopy(deps);
   if (text === null) return;
   try {
-    await invoke("copy_text", { text });
+    await host.copyText(text);
     deps.notify("info", translate("markdownCopied"));
   } catch {
     deps.notify("error", translate("copyFailed"));

@@ -93,10 +93,8 @@ export function installCommandInputs(
  * tell them apart itself (WebKitGTK): the payload names the page's button.
  */
 export function listenShellMouseButtons(targets: { readonly current: CommandTargets }): () => void {
-  return subscribeHostEvent<unknown>("shell:mouse-button", (payload) => {
-    const button =
-      typeof payload === "object" && payload !== null ? (payload as { button?: unknown }).button : null;
-    const name = typeof button === "number" ? mouseCommand(button) : null;
+  return subscribeHostEvent("shell:mouse-button", ({ button }) => {
+    const name = mouseCommand(button);
     if (name) void runCommand(name, targets.current);
   });
 }

@@ -1,6 +1,6 @@
 import { useLayoutEffect, useRef, useState } from "react";
 import type { ScrollPosition } from "../app/scrollPosition";
-import { invoke } from "../bridge/bridge";
+import { host } from "../bridge/commands";
 import { translate } from "../i18n/i18n";
 import {
   handleBodyAuxClick,
@@ -44,7 +44,7 @@ export interface RenderedDocument {
 }
 
 function hostCopyText(text: string): Promise<unknown> {
-  return invoke("copy_text", { text });
+  return host.copyText(text);
 }
 
 /**

@@ -1,4 +1,4 @@
-import { invoke } from "../bridge/bridge";
+import { shellOps } from "../bridge/commands";
 import { translate } from "../i18n/i18n";
 import { hasScheme, isMarkdownPath, resolveDocumentRef, splitFragment } from "./paths";
 
@@ -63,7 +63,7 @@ export interface PointerEventLike {
 
 /** Opens a web address in the default browser; the page itself never navigates. */
 export function openUrl(url: string): Promise<unknown> {
-  return invoke("shell:opener.open_url", { url });
+  return shellOps.openUrl(url);
 }
 
 function targetElement(event: PointerEventLike): Element | null {

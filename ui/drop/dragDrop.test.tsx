@@ -4,7 +4,7 @@ import { describe, expect, it } from "vitest";
 import { initialAppState, type AppState, type DropTarget, type Pane } from "../app/appState";
 import { createStore } from "../common/store";
 import { DropOverlay } from "./DropOverlay";
-import { handleDragEvent, listenDrag, parseDragEvent, rightPaneLeftOnPage, type DragDeps } from "./dragDrop";
+import { handleDragEvent, listenDrag, rightPaneLeftOnPage, type DragDeps } from "./dragDrop";
 import { installFakeHost } from "../testing/fakeHost";
 import { settle } from "../testing/settle";
 
@@ -73,27 +73,6 @@ describe("drag targets", () => {
     host.emit("shell:drag", "drop");
     expect(opened).toEqual([[["/w/b.md"], "main"]]);
     stop();
-  });
-});
-
-describe("parseDragEvent", () => {
-  it.each<[unknown, ReturnType<typeof parseDragEvent>]>([
-    [{ type: "leave" }, { type: "leave" }],
-    [
-      { type: "enter", x: 1, y: 2 },
-      { type: "enter", x: 1, y: 2 },
-    ],
-    [{ type: "over", x: "1", y: 2 }, null],
-    [{ type: "drop", x: 1, y: 2 }, null],
-    [
-      { type: "drop", x: 1, y: 2, paths: [] },
-      { type: "drop", x: 1, y: 2, paths: [] },
-    ],
-    [{ type: "wobble", x: 1, y: 2 }, null],
-    [null, null],
-    ["leave", null],
-  ])("%j", (payload, expected) => {
-    expect(parseDragEvent(payload)).toEqual(expected);
   });
 });
 

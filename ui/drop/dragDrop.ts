@@ -1,14 +1,10 @@
 import type { AppState, DropTarget, Pane } from "../app/appState";
 import type { StateAccess } from "../app/deps";
 import { subscribeHostEvent } from "../bridge/events";
+import type { ShellDragEvent } from "../bridge/protocol";
 
 // The shell takes file drops on the web view itself and reports them with the
 // pointer in physical pixels; the page turns them into a target and an open.
-
-export type ShellDragEvent =
-  | { readonly type: "enter" | "over"; readonly x: number; readonly y: number }
-  | { readonly type: "leave" }
-  | { readonly type: "drop"; readonly paths: readonly string[]; readonly x: number; readonly y: number };
 
 export interface DragDeps {
   readonly store: StateAccess<Pick<AppState, "rightDoc" | "dropTarget">>;
@@ -16,17 +12,6 @@ export interface DragDeps {
   rightPaneLeft(): number | null;
   devicePixelRatio(): number;
   openPaths(paths: readonly string[], pane: Pane): unknown;
-}
-
-/** A drag event as the shell sent it, or null when the payload is not one. */
-export function parseDragEvent(payload: unknown): ShellDragEvent | null {
-  if (typeof payload !== "object" || payload === null) return null;
-  const { type, x, y, paths } = payload as Record<string, unknown>;
-  if (type === "leave") return { type };
-  if (typeof x !== "number" || typeof y !== "number") return null;
-  if (type === "enter" || type === "over") return { type, x, y };
-  if (type !== "drop" || !Array.isArray(paths)) return null;
-  return { type, x, y, paths: paths.filter((p): p is string => typeof p === "string") };
 }
 
 /** The pane under the pointer while the right pane is open; x is in physical pixels. */
@@ -70,8 +55,5 @@ export function rightPaneLeftOnPage(page: Document = document): number | null {
 }
 
 export function listenDrag(deps: DragDeps): () => void {
-  return subscribeHostEvent<unknown>("shell:drag", (payload) => {
-    const event = parseDragEvent(payload);
-    if (event) handleDragEvent(event, deps);
-  });
+  return subscribeHostEvent("shell:drag", (event) => handleDragEvent(event, deps));
 }

@@ -1,5 +1,4 @@
-import { invoke } from "../bridge/bridge";
-import type { NodeEntry } from "../bridge/commands";
+import { host, type NodeEntry, type PathClass } from "../bridge/commands";
 import type { AppState, Pane } from "../app/appState";
 import { describeError, translate } from "../i18n/i18n";
 import { isUnder, parentDir } from "../common/paths";
@@ -9,13 +8,6 @@ import { subscribeHostEvent } from "../bridge/events";
 // Dropped paths and paths handed over by the desktop take one road: folders
 // are added, Markdown files opened (their folder added first when no added
 // folder holds them), anything else skipped.
-
-/** One result of classify_paths. */
-export interface PathClass {
-  /** Canonical, or the input unchanged when it could not be resolved. */
-  readonly path: string;
-  readonly kind: "dir" | "markdown" | "other" | "missing";
-}
 
 export interface OpenPathsDeps extends PaneLoaders {
   /** `roots` is read at every step, so folders added meanwhile count at once. */
@@ -39,10 +31,10 @@ async function walk(classes: readonly PathClass[], deps: OpenPathsDeps): Promise
   const result: Walk = { files: [], skipped: 0 };
   for (const { path, kind } of classes) {
     if (kind === "dir") {
-      appendRoot(deps, await invoke<NodeEntry>("add_root", { path }));
+      appendRoot(deps, await host.addRoot(path));
     } else if (kind === "markdown") {
       if (!deps.store.state.roots.some((r) => isUnder(path, r.path))) {
-        const entry = await invoke<NodeEntry>("add_root", { path: parentDir(path) });
+        const entry = await host.addRoot(parentDir(path));
         appendRoot(deps, entry);
         deps.notify("info", translate("autoAddedRoot", { path: entry.path }));
       }
@@ -68,7 +60,7 @@ export async function openPaths(paths: readonly string[], pane: Pane, deps: Open
   if (paths.length === 0) return;
   let found: Walk;
   try {
-    const classes = await invoke<PathClass[]>("classify_paths", { paths });
+    const classes = await host.classifyPaths(paths);
     found = await walk(Array.isArray(classes) ? classes : [], deps);
   } catch (error) {
     deps.notify("error", describeError(error));
@@ -82,7 +74,7 @@ export async function openPaths(paths: readonly string[], pane: Pane, deps: Open
 export async function pullPendingOpenPaths(deps: OpenPathsDeps): Promise<void> {
   let paths: unknown;
   try {
-    paths = await invoke("take_pending_open_paths");
+    paths = await host.takePendingOpenPaths();
   } catch (error) {
     deps.notify("error", describeError(error));
     return;

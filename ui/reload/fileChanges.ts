@@ -1,5 +1,4 @@
-import { invoke } from "../bridge/bridge";
-import type { FileContent } from "../bridge/commands";
+import { host, type FileContent } from "../bridge/commands";
 import type { AppState, Pane } from "../app/appState";
 import { hasPath, withMissing } from "../app/openFiles";
 import { describeError, translate } from "../i18n/i18n";
@@ -30,7 +29,7 @@ function markMissing(state: ReloadState, path: string, missing: boolean): Partia
 }
 
 const fileExists = (path: string): Promise<boolean> =>
-  invoke<boolean>("stat_file", { path }).then(
+  host.statFile(path).then(
     (exists) => exists === true,
     () => false,
   );
@@ -54,7 +53,7 @@ function applyReload(store: ReloadDeps["store"], path: string, content: string, 
 async function reloadShown(path: string, deps: ReloadDeps): Promise<void> {
   const { store, notify, now = () => new Date().toLocaleTimeString() } = deps;
   try {
-    const { content } = await invoke<FileContent>("read_markdown_file", { path });
+    const { content } = await host.readMarkdownFile(path);
     applyReload(store, path, content, now());
   } catch (error) {
     // The panes keep what they showed; the entry says whether the file is gone.
@@ -63,8 +62,7 @@ async function reloadShown(path: string, deps: ReloadDeps): Promise<void> {
   }
 }
 
-export async function handleFileChanged(path: unknown, deps: ReloadDeps): Promise<void> {
-  if (typeof path !== "string") return;
+export async function handleFileChanged(path: string, deps: ReloadDeps): Promise<void> {
   const { state } = deps.store;
   if (PANES.some((pane) => shownIn(state, pane) === path)) {
     await reloadShown(path, deps);
@@ -75,19 +73,17 @@ export async function handleFileChanged(path: unknown, deps: ReloadDeps): Promis
   deps.store.update((s) => markMissing(s, path, !exists));
 }
 
-export function handleWatchError(text: unknown, notify: Notify): void {
-  notify("error", translate("watchError", { error: typeof text === "string" ? text : String(text) }));
+export function handleWatchError(text: string, notify: Notify): void {
+  notify("error", translate("watchError", { error: text }));
 }
 
 /** Follows the host's change reports and watcher errors until the disposer runs. */
 export function listenFileChanges(deps: ReloadDeps): () => void {
-  const offChanged = subscribeHostEvent<unknown>(
+  const offChanged = subscribeHostEvent(
     "lumvar://file-changed",
     (path) => void handleFileChanged(path, deps),
   );
-  const offError = subscribeHostEvent<unknown>("lumvar://watch-error", (text) =>
-    handleWatchError(text, deps.notify),
-  );
+  const offError = subscribeHostEvent("lumvar://watch-error", (text) => handleWatchError(text, deps.notify));
   return () => {
     offChanged();
     offError();

@@ -125,8 +125,8 @@ describe("a change of a listed file no pane shows", () => {
     expect(store.state.openFiles).toBe(before);
   });
 
-  it.each([["/w/unlisted.md"], [42], [null]])("%s is ignored", async (path) => {
-    await handleFileChanged(path, deps);
+  it("a file the list does not hold is ignored", async () => {
+    await handleFileChanged("/w/unlisted.md", deps);
     expect(host.calls).toEqual([]);
   });
 });

@@ -1,4 +1,4 @@
-import { invoke } from "../bridge/bridge";
+import { host } from "../bridge/commands";
 import type { AppState } from "../app/appState";
 import type { OpenFile } from "../app/openFiles";
 import { describeError } from "../i18n/i18n";
@@ -15,7 +15,7 @@ export function watchSetChanged(before: readonly string[], after: readonly strin
 }
 
 export function sendWatchSet(paths: readonly string[], notify: Notify): Promise<void> {
-  return invoke("watch_files", { paths }).then(
+  return host.watchFiles(paths).then(
     () => undefined,
     (error: unknown) => notify("error", describeError(error)),
   );

@@ -1,4 +1,4 @@
-import { invoke } from "../bridge/bridge";
+import { host } from "../bridge/commands";
 import type { SessionRecord } from "./sessionRecord";
 
 // One timer for the whole window: scroll reports arrive many times a second,
@@ -24,7 +24,7 @@ export function scheduleSessionSave(snapshot: () => SessionRecord): void {
       console.warn(SESSION_SAVE_FAILED, error);
       return;
     }
-    invoke("save_session", { data }).catch((error: unknown) => console.warn(SESSION_SAVE_FAILED, error));
+    host.saveSession(data).catch((error: unknown) => console.warn(SESSION_SAVE_FAILED, error));
   }, SESSION_SAVE_DELAY_MS);
 }
 

@@ -1,5 +1,4 @@
-import { invoke } from "../bridge/bridge";
-import type { NodeEntry, ThemeChoice } from "../bridge/commands";
+import { host, type NodeEntry, type ThemeChoice } from "../bridge/commands";
 import type { AppState, PerPane } from "../app/appState";
 import type { OpenFile } from "../app/openFiles";
 import type { ScrollPosition } from "../app/scrollPosition";
@@ -49,8 +48,8 @@ export async function runStartupRestore(deps: StartupDeps): Promise<void> {
 
 async function restore(deps: StartupDeps): Promise<void> {
   const { store } = deps;
-  const storedSettings = parseSettingsText(await invoke("load_settings"));
-  const storedSession = parseSessionText(await invoke("load_session"));
+  const storedSettings = parseSettingsText(await host.loadSettings());
+  const storedSession = parseSessionText(await host.loadSession());
   const settings = readSettings(storedSettings);
   store.update({ settings });
   deps.applyTheme(settings.theme);
@@ -61,7 +60,7 @@ async function restore(deps: StartupDeps): Promise<void> {
   if (!storedSettings) {
     // A first run, or a file this version cannot use: write a sound one now.
     void saveSettings(settings, locale);
-    if (locale !== "en") invoke("set_menu_locale", { locale }).catch(() => undefined);
+    if (locale !== "en") host.setMenuLocale(locale).catch(() => undefined);
   }
   if (storedSession && settings.saveSession) await restoreSession(storedSession, deps);
 }
@@ -91,7 +90,7 @@ async function addSavedRoots(paths: readonly string[], deps: StartupDeps): Promi
   const added: NodeEntry[] = [];
   for (const path of paths) {
     try {
-      const entry = await invoke<NodeEntry>("add_root", { path });
+      const entry = await host.addRoot(path);
       if (!added.some((r) => r.path === entry.path)) added.push(entry);
     } catch (error) {
       deps.notify("error", translate("restoreRootFailed", { error: describeError(error) }));
@@ -101,7 +100,7 @@ async function addSavedRoots(paths: readonly string[], deps: StartupDeps): Promi
 }
 
 async function openEntry(path: string, preview: boolean): Promise<OpenFile> {
-  const exists = await invoke<boolean>("stat_file", { path }).catch(() => false);
+  const exists = await host.statFile(path).catch(() => false);
   return { path, missing: exists !== true, preview };
 }
 

@@ -167,16 +167,11 @@ describe("the settings dialog's effects", () => {
     expect(d.store.state.settings.theme).toBe("light");
   });
 
-  it.each([
-    [true, true],
-    [false, false],
-    ["yes", false],
-    [null, false],
-  ])("the always-on-top event with %s stores %s", async (payload, expected) => {
+  it.each([true, false])("the always-on-top event with %s stores and writes it", async (on) => {
     const store = appStore();
-    await applyAlwaysOnTop(store, payload);
-    expect(store.state.settings.alwaysOnTop).toBe(expected);
-    expect(savedSettings()).toHaveLength(typeof payload === "boolean" ? 1 : 0);
+    await applyAlwaysOnTop(store, on);
+    expect(store.state.settings.alwaysOnTop).toBe(on);
+    expect(savedSettings().map((s) => s.alwaysOnTop)).toEqual([on]);
   });
 });
 

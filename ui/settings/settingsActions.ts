@@ -1,5 +1,4 @@
-import { invoke } from "../bridge/bridge";
-import type { ThemeChoice } from "../bridge/commands";
+import { host, type ThemeChoice } from "../bridge/commands";
 import type { AppState } from "../app/appState";
 import type { StateAccess } from "../app/deps";
 import { setLocale, type Locale } from "../i18n/i18n";
@@ -33,7 +32,7 @@ export function changeLocale(store: StateAccess<SettingsState>, locale: Locale):
   store.update({ locale });
   const saved = saveSettings(store.state.settings, locale);
   // The menu is the host's; if it stays in the old language only the console says so.
-  invoke("set_menu_locale", { locale }).catch((error: unknown) => console.warn(MENU_LOCALE_FAILED, error));
+  host.setMenuLocale(locale).catch((error: unknown) => console.warn(MENU_LOCALE_FAILED, error));
   return saved;
 }
 
@@ -50,10 +49,9 @@ export function changeSaveSession(deps: SettingsDeps, saveSession: boolean): Pro
   return saved;
 }
 
-/** The host changed the window's always-on-top state (its menu item); anything but a flag is ignored. */
-export function applyAlwaysOnTop(store: StateAccess<SettingsState>, payload: unknown): Promise<void> {
-  if (typeof payload !== "boolean") return Promise.resolve();
-  return updateSettings(store, { alwaysOnTop: payload });
+/** The host changed the window's always-on-top state (its menu item). */
+export function applyAlwaysOnTop(store: StateAccess<SettingsState>, alwaysOnTop: boolean): Promise<void> {
+  return updateSettings(store, { alwaysOnTop });
 }
 
 /** Stores a captured window geometry; the promise rejects when the write fails. */
