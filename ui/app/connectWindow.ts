@@ -1,21 +1,16 @@
-import type { Pane } from "./appState";
-import { showError, showNotice } from "./notices";
-import {
-  closeFocusedFile,
-  navigateHistory,
-  showInMain,
-  showInRight,
-  toggleOutline,
-  toggleRightPane,
-} from "./paneOps";
-import { pickFolder } from "./rootOps";
-import type { AppStore } from "./store";
-import { applyTheme } from "./theme";
-import { printFocusedPane } from "../document/print";
-import { openWebsite } from "../settings/helpWebsite";
+import { subscribeHostEvent } from "../bridge/events";
+import type { CommandContext } from "../commands/commandTable";
+import { installCommandInputs, listenMenu, listenShellMouseButtons } from "../commands/shortcuts";
+import type { LightboxZoom } from "../commands/zoom";
+import { listenDrag, rightPaneLeftOnPage } from "../drop/dragDrop";
+import { listenOpenFiles, openPaths, pullPendingOpenPaths, type OpenPathsDeps } from "../drop/openPaths";
+import { listenFileChanges } from "../reload/fileChanges";
+import { keepWatchSetCurrent } from "../reload/watchSet";
 import { buildSessionSnapshot, sessionStateOf, type SessionRecord } from "../session/sessionRecord";
 import { scheduleSessionSave } from "../session/sessionSave";
 import { keepSessionSaved, sessionSavingActive } from "../session/sessionTriggers";
+import { runStartupRestore } from "../session/startupRestore";
+import { openWebsite } from "../settings/helpWebsite";
 import {
   applyAlwaysOnTop,
   changeLocale,
@@ -26,18 +21,12 @@ import {
   type SettingsDeps,
 } from "../settings/settingsActions";
 import type { SettingsModalProps } from "../settings/SettingsModal";
-import { runStartupRestore } from "../session/startupRestore";
 import { trackWindowGeometry } from "../settings/windowGeometry";
-import type { ActionTable, CommandTargets } from "../commands/commandTable";
-import { listenMenu } from "../commands/commandTable";
-import { listenDrag, rightPaneLeftOnPage } from "../drop/dragDrop";
-import { listenFileChanges } from "../reload/fileChanges";
-import { subscribeHostEvent } from "../bridge/events";
-import { listenOpenFiles, openPaths, pullPendingOpenPaths, type OpenPathsDeps } from "../drop/openPaths";
-import { copyMarkdownSelectionOrFile, selectAllInPane } from "../commands/paneSelection";
-import { installCommandInputs, listenShellMouseButtons } from "../commands/shortcuts";
-import { keepWatchSetCurrent } from "../reload/watchSet";
-import { zoom, type LightboxZoom } from "../commands/zoom";
+import type { Pane } from "./appState";
+import { showNotice } from "./notices";
+import { showInMain, showInRight } from "./paneOps";
+import type { AppStore } from "./store";
+import { applyTheme } from "./theme";
 
 // Binds the session, settings, command, drop and reload modules to the
 // application's store, so the root component connects them in one call.
@@ -73,34 +62,6 @@ export function noteScrollReport(store: AppStore): void {
 
 function settingsDeps(store: AppStore): SettingsDeps {
   return { store, applyTheme: (theme) => void applyTheme(theme), sessionSnapshot: sessionSnapshot(store) };
-}
-
-export function createActionTable(store: AppStore, options: WindowOptions): ActionTable {
-  const notify = paneLoaders(store).notify;
-  const zoomDeps = { store, lightbox: () => options.lightbox() };
-  return {
-    pickFolder: () => pickFolder(store),
-    toggleRightPane: () => toggleRightPane(store),
-    toggleOutline: () => toggleOutline(store),
-    selectAllInPane: () => selectAllInPane({ state: store.state }),
-    openWebsite: () => openWebsite(store.state.locale, notify),
-    closeFocusedFile: () => closeFocusedFile(store),
-    zoomIn: () => zoom("in", zoomDeps),
-    zoomOut: () => zoom("out", zoomDeps),
-    actualSize: () => zoom("actual", zoomDeps),
-    printFocusedPane: () =>
-      printFocusedPane(store.state.focusedPane, { onError: (text) => showNotice(store, "error", text) }),
-    copyMarkdownSelectionOrFile: () => copyMarkdownSelectionOrFile({ state: store.state, notify }),
-  };
-}
-
-export function createCommandTargets(store: AppStore, options: WindowOptions): CommandTargets {
-  return {
-    actions: createActionTable(store, options),
-    toggleSidebar: () => store.update((s) => ({ sidebarVisible: !s.sidebarVisible })),
-    navigateHistory: (step) => navigateHistory(store, store.state.focusedPane, step),
-    onError: (error) => showError(store, error),
-  };
 }
 
 export type SettingsControls = Omit<SettingsModalProps, "settings" | "locale" | "version">;
@@ -142,15 +103,15 @@ function startOnce(store: AppStore, loaders: WindowDeps): void {
  */
 export function connectWindow(store: AppStore, options: WindowOptions): () => void {
   const loaders = paneLoaders(store);
-  const targets = { current: createCommandTargets(store, options) };
+  const commands: CommandContext = { store, lightbox: () => options.lightbox() };
   const stops = [
     keepWatchSetCurrent(store, loaders.notify),
     keepSessionSaved(store, sessionSnapshot(store)),
     listenFileChanges(loaders),
     listenOpenFiles(loaders),
-    listenMenu(targets),
-    installCommandInputs(options.win ?? window, targets),
-    listenShellMouseButtons(targets),
+    listenMenu(commands),
+    installCommandInputs(options.win ?? window, commands),
+    listenShellMouseButtons(commands),
     listenDrag({
       store,
       rightPaneLeft: () => rightPaneLeftOnPage(),
