@@ -15,7 +15,15 @@ const WINDOW_LUMVAR = {
 export default tseslint.config(
   { ignores: ["dist/**", "dist-bench/**", "node_modules/**"] },
   js.configs.recommended,
-  ...tseslint.configs.recommended,
+  ...tseslint.configs.recommendedTypeChecked,
+  {
+    languageOptions: { parserOptions: { projectService: true, tsconfigRootDir: import.meta.dirname } },
+  },
+  {
+    // The lint configurations themselves are plain JavaScript outside the TypeScript project.
+    files: ["**/*.js"],
+    ...tseslint.configs.disableTypeChecked,
+  },
   {
     plugins: { "react-hooks": reactHooks },
     rules: {
@@ -42,5 +50,12 @@ export default tseslint.config(
       ],
       "no-restricted-syntax": ["error", WINDOW_LUMVAR],
     },
+  },
+  {
+    // The host rejects with its own values, a sentence or an ErrorInfo, never
+    // an Error; the bridge passes them on in that shape and rejects likewise
+    // when no host is present, so its callers see one kind of rejection.
+    files: ["bridge/**"],
+    rules: { "@typescript-eslint/prefer-promise-reject-errors": "off" },
   },
 );

@@ -1,7 +1,6 @@
-import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { installFakeHost, type FakeHost } from "../testing/fakeHost";
-import { click, key, mount, mouse, query, settle, texts, type Mounted } from "../testing/dom";
+import { click, inAct, key, mount, mouse, query, settle, texts, type Mounted } from "../testing/dom";
 import { AppRoot } from "./AppRoot";
 // Loaded up front so the start-up import of the lazy chunk resolves within act.
 import "../testing/lazyProbe";
@@ -94,7 +93,7 @@ describe("AppRoot", () => {
     const closers: [string, () => Promise<void>][] = [
       ["Escape", () => key(window, "Escape")],
       ["press outside", () => mouse(query(dom, ".sidebar-footer"), "mousedown")],
-      ["window blur", () => act(async () => void window.dispatchEvent(new FocusEvent("blur")))],
+      ["window blur", () => inAct(() => void window.dispatchEvent(new FocusEvent("blur")))],
     ];
     for (const [name, close] of closers) {
       await mouse(row("b.md"), "contextmenu");

@@ -4,6 +4,8 @@ import { setLocale } from "../i18n/i18n";
 import { cancelSessionSave } from "../session/sessionSave";
 import { connectWindow, noteScrollReport, settingsControls } from "./connectWindow";
 import { installFakeHost, type FakeHost } from "../testing/fakeHost";
+import type { SessionRecord } from "../session/sessionRecord";
+import type { SettingsRecord } from "../settings/settingsRecord";
 
 let host: FakeHost;
 let store: AppStore;
@@ -11,8 +13,8 @@ let disconnect: () => void;
 
 const key = (k: string, extra: KeyboardEventInit = {}) =>
   window.dispatchEvent(new KeyboardEvent("keydown", { key: k, ctrlKey: true, cancelable: true, ...extra }));
-const lastSession = () => JSON.parse(host.stored.session ?? "null");
-const lastSettings = () => JSON.parse(host.stored.settings ?? "null");
+const lastSession = () => JSON.parse(host.stored.session ?? "null") as SessionRecord | null;
+const lastSettings = () => JSON.parse(host.stored.settings ?? "null") as SettingsRecord;
 
 beforeEach(() => {
   vi.useFakeTimers();

@@ -170,7 +170,7 @@ describe("installCommandInputs", () => {
       recordingTable([]).map((c) => (c.id === id ? { ...c, perform } : c));
     const notices: (string | undefined)[] = [];
     for (const [id, key, perform] of [
-      ["zoom-in", "=", () => Promise.reject("lightbox gone")],
+      ["zoom-in", "=", () => Promise.reject(new Error("lightbox gone"))],
       [
         "zoom-out",
         "-",

@@ -4,6 +4,7 @@ import { createStore, type Store } from "../common/store";
 import { installFakeHost, type FakeHost } from "../testing/fakeHost";
 import { settle } from "../testing/settle";
 import { zoom, type LightboxZoom, type ZoomKind } from "./zoom";
+import type { SettingsRecord } from "../settings/settingsRecord";
 
 let host: FakeHost;
 let store: Store<AppState>;
@@ -29,7 +30,8 @@ describe("zoom commands", () => {
     zoom(kind, { store, lightbox: () => null });
     await settle();
     expect(store.state.settings.fontScale).toBe(to);
-    expect(JSON.parse(String(host.callsOf("save_settings")[0]?.data)).fontScale).toBe(to);
+    const written = JSON.parse(String(host.callsOf("save_settings")[0]?.data)) as SettingsRecord;
+    expect(written.fontScale).toBe(to);
     expect(scaleVariable()).toBe(String(to));
   });
 

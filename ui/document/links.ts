@@ -34,13 +34,13 @@ export class PendingOpen {
 
 /** The application's side of link handling; the view forwards its own callbacks. */
 export interface LinkActions {
-  onOpenMarkdown(path: string): void;
-  onPinMarkdown(path: string): void;
-  onOpenInRightPane(path: string): void;
-  onLinkMenu(target: LinkTarget, x: number, y: number): void;
-  onNotice(text: string): void;
-  onOutlineOpenChange?(open: boolean): void;
-  onZoomFigure?(svg: string): void;
+  readonly onOpenMarkdown: (path: string) => void;
+  readonly onPinMarkdown: (path: string) => void;
+  readonly onOpenInRightPane: (path: string) => void;
+  readonly onLinkMenu: (target: LinkTarget, x: number, y: number) => void;
+  readonly onNotice: (text: string) => void;
+  readonly onOutlineOpenChange?: (open: boolean) => void;
+  readonly onZoomFigure?: (svg: string) => void;
 }
 
 export interface LinkContext extends LinkActions {

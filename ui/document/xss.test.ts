@@ -68,7 +68,7 @@ describe("known XSS payloads", () => {
       filePath: DOC,
       content: payload,
       roots: ROOTS,
-      copyText: async () => null,
+      copyText: () => Promise.resolve(null),
       onNotice: () => {},
     };
     renderDocumentBody(viewed, target);

@@ -4,6 +4,7 @@ import { createAppStore, type AppStore } from "../app/store";
 import { getLocale, setLocale } from "../i18n/i18n";
 import { installFakeHost, type FakeHost } from "../testing/fakeHost";
 import { runStartupRestore } from "./startupRestore";
+import type { SettingsRecord } from "../settings/settingsRecord";
 
 let host: FakeHost;
 let store: AppStore;
@@ -179,7 +180,7 @@ describe("start-up restore", () => {
     host.stored.session = sessionText({ locale: "ja" });
     host.fail.set("set_menu_locale", "no menu");
     await restore();
-    expect(JSON.parse(host.stored.settings ?? "null").locale).toBe("ja");
+    expect((JSON.parse(host.stored.settings ?? "null") as SettingsRecord).locale).toBe("ja");
     expect(host.callsOf("set_menu_locale")).toEqual([{ locale: "ja" }]);
     expect(notices).toEqual([]);
   });

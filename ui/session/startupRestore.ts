@@ -28,9 +28,9 @@ export interface StartupDeps extends PaneLoaders {
   /** The remembered positions per pane, filled from the session. */
   readonly scroll: PerPane<Map<string, ScrollPosition>>;
   readonly notify: Notify;
-  applyTheme(theme: ThemeChoice): void;
+  readonly applyTheme: (theme: ThemeChoice) => void;
   /** The window's inner width in CSS pixels, for the sidebar's width limits. */
-  windowInnerWidth(): number;
+  readonly windowInnerWidth: () => number;
 }
 
 /**

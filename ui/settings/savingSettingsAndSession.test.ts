@@ -4,7 +4,7 @@ import { createStore } from "../common/store";
 import { getLocale, setLocale } from "../i18n/i18n";
 import { installFakeHost, type FakeHost } from "../testing/fakeHost";
 import { settle } from "../testing/settle";
-import { buildSessionSnapshot, sessionStateOf } from "../session/sessionRecord";
+import { buildSessionSnapshot, sessionStateOf, type SessionRecord } from "../session/sessionRecord";
 import { cancelSessionSave, scheduleSessionSave, sessionSavePending } from "../session/sessionSave";
 import { keepSessionSaved } from "../session/sessionTriggers";
 import {
@@ -16,6 +16,7 @@ import {
   type SettingsDeps,
 } from "./settingsActions";
 import { trackWindowGeometry } from "./windowGeometry";
+import type { SettingsRecord } from "./settingsRecord";
 
 let host: FakeHost;
 let warn: ReturnType<typeof vi.spyOn>;
@@ -27,8 +28,10 @@ function appStore(change: Partial<AppState> = {}) {
 
 const snapshotOf = (store: { state: AppState }) => () =>
   buildSessionSnapshot(sessionStateOf(store.state, scroll));
-const savedSessions = () => host.callsOf("save_session").map((a) => JSON.parse(String(a.data)));
-const savedSettings = () => host.callsOf("save_settings").map((a) => JSON.parse(String(a.data)));
+const savedSessions = () =>
+  host.callsOf("save_session").map((a) => JSON.parse(String(a.data)) as SessionRecord);
+const savedSettings = () =>
+  host.callsOf("save_settings").map((a) => JSON.parse(String(a.data)) as SettingsRecord);
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -54,7 +57,7 @@ describe("scheduleSessionSave", () => {
     expect(savedSessions()).toEqual([]);
     await vi.advanceTimersByTimeAsync(1);
     expect(savedSessions()).toHaveLength(1);
-    expect(savedSessions()[0].paneRatio).toBe(0.3);
+    expect(savedSessions()[0]?.paneRatio).toBe(0.3);
   });
 
   it("cancelling clears the pending save", async () => {
@@ -196,7 +199,7 @@ describe("window geometry capture", () => {
     await vi.advanceTimersByTimeAsync(1);
     expect(host.callsOf("shell:window.geometry")).toHaveLength(1);
     expect(store.state.settings.window).toEqual({ x: 10, y: 20, width: 800, height: 600 });
-    expect(savedSettings()[0].window).toEqual({ x: 10, y: 20, width: 800, height: 600 });
+    expect(savedSettings()[0]?.window).toEqual({ x: 10, y: 20, width: 800, height: 600 });
     stop();
   });
 

@@ -16,9 +16,9 @@ export type SettingsState = Pick<AppState, "settings" | "locale" | "startupDone"
 export interface SettingsDeps {
   readonly store: StateAccess<SettingsState>;
   /** Hands the theme to the shell (the application's own theme operation). */
-  applyTheme(theme: ThemeChoice): void;
+  readonly applyTheme: (theme: ThemeChoice) => void;
   /** Reads the session to save, at the moment the save runs. */
-  sessionSnapshot(): SessionRecord;
+  readonly sessionSnapshot: () => SessionRecord;
 }
 
 /** Stores a change of the settings and writes the whole record. */

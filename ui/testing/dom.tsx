@@ -6,6 +6,17 @@ import { createRoot } from "react-dom/client";
 
 export { settle } from "./settle";
 
+/**
+ * Runs work inside act() the asynchronous way: act() then also flushes the
+ * effects it caused and the promise chains they started.
+ */
+export function inAct(work: () => void): Promise<void> {
+  return act(() => {
+    work();
+    return Promise.resolve();
+  });
+}
+
 export interface Mounted {
   readonly container: HTMLElement;
   rerender(node: ReactNode): Promise<void>;
@@ -16,12 +27,12 @@ export async function mount(node: ReactNode): Promise<Mounted> {
   const container = document.createElement("div");
   document.body.appendChild(container);
   const root = createRoot(container);
-  await act(async () => root.render(node));
+  await inAct(() => root.render(node));
   return {
     container,
-    rerender: async (next) => act(async () => root.render(next)),
+    rerender: (next) => inAct(() => root.render(next)),
     unmount: async () => {
-      await act(async () => root.unmount());
+      await inAct(() => root.unmount());
       container.remove();
     },
   };
@@ -32,7 +43,7 @@ export async function mouse(
   type: string,
   init: MouseEventInit = {},
 ): Promise<void> {
-  await act(async () => {
+  await inAct(() => {
     target.dispatchEvent(new MouseEvent(type, { bubbles: true, cancelable: true, button: 0, ...init }));
   });
 }
@@ -42,14 +53,14 @@ export async function click(target: Element): Promise<void> {
 }
 
 export async function key(target: Element | Window, keyName: string): Promise<void> {
-  await act(async () => {
+  await inAct(() => {
     target.dispatchEvent(new KeyboardEvent("keydown", { key: keyName, bubbles: true, cancelable: true }));
   });
 }
 
 /** Types into a React-controlled input as a person would. */
 export async function typeInto(input: HTMLInputElement, value: string): Promise<void> {
-  await act(async () => {
+  await inAct(() => {
     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")?.set?.call(input, value);
     input.dispatchEvent(new Event("input", { bubbles: true }));
   });

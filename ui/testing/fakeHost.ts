@@ -1,5 +1,6 @@
 import { setBridge } from "../bridge/bridge";
 import type { DirListing, FindResult, NodeEntry } from "../bridge/commands";
+import type { HostError } from "../bridge/protocol";
 
 // The one host of the unit tests: files in a table instead of a disk (folders
 // implied by the paths), the two stored texts, the hand-over queue, and the
@@ -52,6 +53,17 @@ function listing(files: Iterable<string>, folder: string): DirListing {
 
 type CommandBody = (args: Record<string, unknown>) => unknown;
 
+/** Carries a rejection out of a command body: the host rejects with plain values, never an Error. */
+class HostRejection extends Error {
+  constructor(readonly value: HostError) {
+    super("host rejection");
+  }
+}
+
+function reject(value: HostError): never {
+  throw new HostRejection(value);
+}
+
 function commandBodies(host: FakeHost): Record<string, CommandBody> {
   const everyFile = () => [...host.files.keys(), ...host.others];
   const isDir = (path: string) => everyFile().some((f) => f.startsWith(`${path}/`));
@@ -59,7 +71,7 @@ function commandBodies(host: FakeHost): Record<string, CommandBody> {
   return {
     add_root: (args) => {
       const path = str(args, "path");
-      if (!isDir(path)) throw `Failed to add folder: ${missingText}`;
+      if (!isDir(path)) return reject(`Failed to add folder: ${missingText}`);
       if (!host.roots.includes(path)) host.roots.push(path);
       return { path, name: nameOf(path) };
     },
@@ -69,7 +81,7 @@ function commandBodies(host: FakeHost): Record<string, CommandBody> {
       return null;
     },
     list_dir: (args) => {
-      if (!isDir(str(args, "path"))) throw `Failed to read directory: ${missingText}`;
+      if (!isDir(str(args, "path"))) return reject(`Failed to read directory: ${missingText}`);
       return listing(host.files.keys(), str(args, "path"));
     },
     find_files: (args): FindResult => {
@@ -104,11 +116,11 @@ function commandBodies(host: FakeHost): Record<string, CommandBody> {
       const path = str(args, "path");
       const content = host.files.get(path);
       if (content === undefined)
-        throw {
+        return reject({
           code: "readFailed",
           params: { detail: missingText },
           message: `Failed to read file: ${missingText}`,
-        };
+        });
       return { path, content, size: content.length };
     },
     stat_file: (args) => host.files.has(str(args, "path")) || host.others.has(str(args, "path")),
@@ -163,16 +175,16 @@ export function installFakeHost(files: Record<string, string> = {}): FakeHost {
         if (host.fail.has(command)) throw host.fail.get(command);
         answer = { ok: true, value: bodies[command]?.(args) ?? null };
       } catch (error) {
-        answer = { ok: false, value: error };
+        answer = { ok: false, value: error instanceof HostRejection ? error.value : error };
       }
       await held;
       if (!answer.ok) throw answer.value;
       return answer.value;
     },
-    listen: async (event, handler) => {
+    listen: (event, handler) => {
       const set = listeners.get(event) ?? new Set();
       listeners.set(event, set.add(handler));
-      return () => set.delete(handler);
+      return Promise.resolve(() => void set.delete(handler));
     },
   });
   return host;
