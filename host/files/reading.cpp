@@ -4,14 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <optional>
 #include <thread>
 
+#include "core/fd.h"
 #include "core/os_error.h"
-#include "files/dir_entries.h"
 #include "files/markdown.h"
 #include "files/paths.h"
 #include "files/roots.h"
@@ -36,21 +35,10 @@ ErrorInfo too_large(std::uint64_t bytes) {
 // grows after its size was taken, or a device file named like a document,
 // cannot make the host read without end. O_NONBLOCK keeps a FIFO from
 // holding the event loop until some writer appears.
-Result<std::string, int> read_capped(const std::string& path, std::uint64_t expected) {
+Result<std::string, int> read_capped(const std::string& path) {
   const Fd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!file) return fail(errno);
-  std::string content;
-  content.reserve(static_cast<std::size_t>(std::min(expected, MAX_DOCUMENT_BYTES)) + 1);
-  char buffer[65536];
-  while (content.size() <= MAX_DOCUMENT_BYTES) {
-    const std::size_t room = std::min(sizeof buffer, static_cast<std::size_t>(MAX_DOCUMENT_BYTES + 1 - content.size()));
-    const ssize_t got = read(file.get(), buffer, room);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return fail(errno);
-    if (got == 0) break;
-    content.append(buffer, static_cast<std::size_t>(got));
-  }
-  return content;
+  return read_to_end(file, static_cast<std::size_t>(MAX_DOCUMENT_BYTES));
 }
 
 // One attempt. Empty optional: the file is missing (at its metadata or at the
@@ -63,7 +51,7 @@ std::optional<Result<FileContent, ErrorInfo>> attempt(const std::string& canonic
   }
   const auto size = static_cast<std::uint64_t>(info.st_size);
   if (size > MAX_DOCUMENT_BYTES) return fail(too_large(size));
-  Result<std::string, int> bytes = read_capped(canonical, size);
+  Result<std::string, int> bytes = read_capped(canonical);
   if (!bytes && bytes.error() == ENOENT) {
     missing = os_error_text(ENOENT);
     return std::nullopt;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "shell/gobject_ptr.h"
+#include "platform/gobject_ptr.h"
 #include "shell/ui_scheme.h"
 
 namespace lumvar {

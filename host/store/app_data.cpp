@@ -7,34 +7,13 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "core/fd.h"
 #include "core/os_error.h"
 #include "files/text_form.h"
 #include "store/data_dir.h"
 
 namespace lumvar {
 namespace {
-
-// Owns one open file descriptor.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now and reports the error close() gives, which on some file
-  // systems is the first sign that the data never reached the disk.
-  int close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
 
 bool is_directory(const std::string& path) {
   struct stat info {};
@@ -58,22 +37,16 @@ int create_directories(const std::string& folder) {
 }
 
 // The whole file; no value when it does not exist; else the errno.
-Result<std::optional<std::string>, int> read_whole_file(const std::string& path) {
-  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) {
+Result<std::optional<std::string>, int> read_data_file(const std::string& path) {
+  const Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file) {
     if (errno == ENOENT) return std::optional<std::string>();
     return fail(errno);
   }
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return fail(errno);
-    if (got == 0) return std::optional<std::string>(std::move(bytes));
-    if (bytes.size() + static_cast<std::size_t>(got) > kLoadCeiling) return fail(EFBIG);
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
+  Result<std::string, int> bytes = read_to_end(file, kLoadCeiling);
+  if (!bytes) return fail(bytes.error());
+  if (bytes.value().size() > kLoadCeiling) return fail(EFBIG);
+  return std::optional<std::string>(std::move(bytes).value());
 }
 
 int write_all(int fd, std::string_view text) {
@@ -91,8 +64,8 @@ int write_all(int fd, std::string_view text) {
 // there never leads the write into a file the user owns.
 int write_synced(const std::string& path, std::string_view text) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT && errno != EISDIR) return errno;
-  Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-  if (file.get() < 0) return errno;
+  Fd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!file) return errno;
   if (const int error = write_all(file.get(), text)) return error;
   if (::fsync(file.get()) != 0) return errno;
   return file.close();
@@ -101,8 +74,8 @@ int write_synced(const std::string& path, std::string_view text) {
 // Makes the rename itself durable. The new content is already in place when
 // this runs, so a failure is only reported on standard error.
 void sync_folder(const std::string& folder) {
-  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0 && ::fsync(dir.get()) == 0) return;
+  const Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir && ::fsync(dir.get()) == 0) return;
   // Some file systems cannot sync a folder at all; nothing is wrong then.
   if (errno == EINVAL) return;
   (void)std::fprintf(stderr, "[lumvar] could not flush %s: %s\n", folder.c_str(), os_error_text(errno).c_str());
@@ -119,7 +92,7 @@ Result<std::string> app_data_file(const std::string& name) {
 Result<std::optional<std::string>> load_app_data(const std::string& name) {
   auto path = app_data_file(name);
   if (!path) return fail(std::move(path).error());
-  auto bytes = read_whole_file(path.value());
+  auto bytes = read_data_file(path.value());
   if (!bytes) return fail("Failed to load " + name + ": " + os_error_text(bytes.error()));
   if (bytes.value() && !is_valid_utf8(*bytes.value())) {
     return fail("Failed to load " + name + ": stream did not contain valid UTF-8");

@@ -7,27 +7,13 @@
 #include <vector>
 
 #include "core/app_state.h"
+#include "core/fd.h"
 #include "core/result.h"
 #include "watch/debouncer.h"
 #include "watch/fs_event.h"
 #include "watch/inotify_translator.h"
 
 namespace lumvar {
-
-// Owns one open file descriptor.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  FileDescriptor& operator=(FileDescriptor&&) = delete;
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor();
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Watches a fixed set of folders, non-recursively, through one inotify
 // instance, and delivers debounced batches to its callback on a thread of its
@@ -49,8 +35,7 @@ class Watcher final : public WatchHandle {
     friend class Watcher;
     Key() = default;
   };
-  Watcher(Key /*only start()*/, FileDescriptor inotify, FileDescriptor wake, DebounceTimes times,
-          BatchCallback callback);
+  Watcher(Key /*only start()*/, Fd inotify, Fd wake, DebounceTimes times, BatchCallback callback);
 
  private:
   Status<> add_folder(const std::string& folder);
@@ -61,8 +46,8 @@ class Watcher final : public WatchHandle {
 
   // Owned. The thread reads and writes everything below except `wake_`,
   // which the destructor signals.
-  FileDescriptor inotify_;
-  FileDescriptor wake_;
+  Fd inotify_;
+  Fd wake_;
   InotifyTranslator translator_;
   Debouncer debouncer_;
   BatchCallback callback_;

@@ -9,6 +9,7 @@ import {
 } from "../app/paneOps";
 import { pickFolder } from "../app/rootOps";
 import type { AppStore } from "../app/store";
+import { preparePrintDiagrams } from "../document/diagrams";
 import { printFocusedPane } from "../document/print";
 import type { MessageKey } from "../i18n/i18n";
 import { openWebsite } from "../settings/helpWebsite";
@@ -81,7 +82,10 @@ export const COMMANDS = [
     id: "print",
     keys: [],
     perform: ({ store }) =>
-      printFocusedPane(store.state.focusedPane, { onError: (text) => showNotice(store, "error", text) }),
+      printFocusedPane(store.state.focusedPane, {
+        onError: (text) => showNotice(store, "error", text),
+        prepareDiagrams: preparePrintDiagrams,
+      }),
   },
   {
     id: "select-all",
