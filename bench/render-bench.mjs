@@ -2,31 +2,10 @@
 // insertion and layout) against markdown-it's bare render of the same 1 MB
 // document, both timed in the same page of the real app's web view.
 // Run after a build:  xvfb-run -a node bench/render-bench.mjs [runs]
-import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import path from "node:path";
-import { fileURLToPath } from "node:url";
 import { launch } from "../e2e/lib/harness.js";
+import { benchPageCode } from "./pageCode.mjs";
 
 const runs = Number(process.argv[2] ?? 7);
-
-// The page code (render cycle and benchmark helpers) is built here, never
-// shipped with the app, and run in the app's own page beside its stylesheet.
-function buildPageCode() {
-  const ui = fileURLToPath(new URL("../ui/", import.meta.url));
-  const out = mkdtempSync(path.join(tmpdir(), "lumvar-bench-"));
-  try {
-    const vite = path.join(ui, "node_modules/vite/bin/vite.js");
-    execFileSync(process.execPath, [vite, "build", "-c", "vite.bench.config.ts", "--outDir", out, "--logLevel", "warn"], {
-      cwd: ui,
-      stdio: "inherit",
-    });
-    return readFileSync(path.join(out, "render-bench.js"), "utf8");
-  } finally {
-    rmSync(out, { recursive: true, force: true });
-  }
-}
 
 // A pane laid out as the app lays one out (scroller, centred body at the
 // window's width), so layout and style costs are the reader's.
@@ -34,7 +13,7 @@ const MEASURE = `
   const done = arguments[arguments.length - 1];
   const runs = arguments[0];
   (async () => {
-    const bench = window.__lumvarBench;
+    const bench = window.__lumvarBench.render;
     const pane = document.createElement("div");
     pane.className = "markdown-pane";
     pane.style.cssText = "position:fixed;inset:0;z-index:10;background:Canvas";
@@ -55,11 +34,10 @@ const MEASURE = `
     return { ...timings, chars: text.length, blocks, height };
   })().then((value) => done(JSON.stringify({ ok: true, value })), (error) => done(JSON.stringify({ ok: false, error: String(error) })));`;
 
-const pageCode = buildPageCode();
+const installPageCode = benchPageCode();
 const app = await launch();
 try {
-  await app.waitFor("return !!window.lumvar && !!document.querySelector('.app-root')");
-  await app.driver.executeScript(`${pageCode}\nwindow.__lumvarBench = lumvarBench;`);
+  await installPageCode(app);
   await app.driver.manage().setTimeouts({ script: 600_000 });
   const answer = JSON.parse(await app.driver.executeAsyncScript(MEASURE, runs));
   if (!answer.ok) throw new Error(answer.error);
@@ -77,7 +55,9 @@ try {
     `  cycle / markdown-it            ${ratio.toFixed(2).padStart(8)}x${(rerenderMs / bareMs).toFixed(2).padStart(8)}x   (aim: at most 2x)`,
   );
   console.log(`  ("again": the same text rendered once more, as on a reload or a change of colour scheme;`);
-  console.log(`   "copy buttons" holds the page's style recalculation, which its position check brings forward)`);
+  console.log(
+    `   "copy buttons" holds the page's style recalculation, which its position check brings forward)`,
+  );
 } finally {
   await app.quit();
 }

@@ -1,8 +1,8 @@
 import { defineConfig } from "vite";
 
-// The render benchmark's page code: the document view's render cycle and the
-// benchmark's own helpers in one script that bench/render-bench.mjs builds
-// and runs inside the real app's page. It never ships with the app.
+// The benchmarks' page code: the document view's parts they time and their
+// own helpers in one script that bench/pageCode.mjs builds and runs inside
+// the real app's page. It never ships with the app.
 export default defineConfig({
   base: "./",
   build: {
@@ -11,10 +11,10 @@ export default defineConfig({
     target: "safari16",
     minify: true,
     lib: {
-      entry: "bench/benchRender.ts",
+      entry: "bench/page.ts",
       formats: ["iife"],
       name: "lumvarBench",
-      fileName: () => "render-bench.js",
+      fileName: () => "bench-page.js",
     },
   },
 });

@@ -35,14 +35,18 @@ describe("the window and the bridge", () => {
   });
 
   it("rejects unknown names and bad arguments with the exact texts", async () => {
-    assert.deepEqual(await app.invoke("no_such_command", {}), { ok: false, error: "Command no_such_command not found" });
+    assert.deepEqual(await app.invoke("no_such_command", {}), {
+      ok: false,
+      error: "Command no_such_command not found",
+    });
     assert.deepEqual(await app.invoke("Take_pending_open_paths", {}), {
       ok: false,
       error: "Command Take_pending_open_paths not found",
     });
     assert.deepEqual(await app.invoke("shell:theme.set", { theme: 7 }), {
       ok: false,
-      error: "invalid args `theme` for command `shell:theme.set`: invalid type: integer `7`, expected a string",
+      error:
+        "invalid args `theme` for command `shell:theme.set`: invalid type: integer `7`, expected a string",
     });
   });
 

@@ -90,7 +90,7 @@ describe("known XSS payloads", () => {
         filePath: DOC,
         content: payload,
         roots: ROOTS,
-        copyText: async () => null,
+        copyText: () => Promise.resolve(null),
         onNotice: () => {},
       });
       addZoomButtons(body, "Zoom diagram", () => {
