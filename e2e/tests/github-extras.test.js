@@ -3,7 +3,15 @@
 // document with math, under the page's security policy, fonts included; and
 // footnote links that scroll the page instead of navigating it.
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, realpathSync, rmSync, writeFileSync } from "node:fs";
+import {
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  realpathSync,
+  rmSync,
+  writeFileSync,
+} from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -29,7 +37,10 @@ describe("GitHub's extras in the real window", () => {
   const doc = (name) => join(docs, name);
 
   const body = (script, ...args) =>
-    app.driver.executeScript(`const body = document.querySelector(${JSON.stringify(BODY)}); ${script}`, ...args);
+    app.driver.executeScript(
+      `const body = document.querySelector(${JSON.stringify(BODY)}); ${script}`,
+      ...args,
+    );
 
   async function show(name, text) {
     await openFromTree(app, doc(name));
@@ -148,7 +159,11 @@ describe("GitHub's extras in the real window", () => {
         kind[0].toUpperCase() + kind.slice(1),
       ]),
     );
-    assert.equal(new Set(seen.alerts.map(([, , colour]) => colour)).size, 5, "each alert kind has its own colour");
+    assert.equal(
+      new Set(seen.alerts.map(([, , colour]) => colour)).size,
+      5,
+      "each alert kind has its own colour",
+    );
     assert.equal(seen.quotes, 1, "the [!QUESTION] quote stays a block quote");
     assert.equal(seen.drawn, 6);
     assert.equal(seen.display, 2);
@@ -188,7 +203,10 @@ describe("GitHub's extras in the real window", () => {
   it("scrolls to a footnote and back within the page, never navigating", async () => {
     await body("body.closest('.markdown-scroller').scrollTop = 0");
     const start = await placeOf("#fnref-1");
-    assert.ok(start.top > 0 && start.top < start.height, `the first reference is in view: ${JSON.stringify(start)}`);
+    assert.ok(
+      start.top > 0 && start.top < start.height,
+      `the first reference is in view: ${JSON.stringify(start)}`,
+    );
     const note = await placeOf("#fn-1");
     assert.ok(note.top > note.height, `the note starts out of view: ${JSON.stringify(note)}`);
 
@@ -202,7 +220,10 @@ describe("GitHub's extras in the real window", () => {
       BODY,
     );
     const atNote = await placeOf("#fn-1");
-    assert.ok(atNote.scrollTop > note.top - note.height, `scrolled down to the note: ${JSON.stringify(atNote)}`);
+    assert.ok(
+      atNote.scrollTop > note.top - note.height,
+      `scrolled down to the note: ${JSON.stringify(atNote)}`,
+    );
     assert.equal(atNote.url, PAGE_URL);
     console.log(`screenshot: ${await app.screenshot("github-extras-footnotes-light")}`);
 

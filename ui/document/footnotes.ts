@@ -68,10 +68,10 @@ export function addFootnotes(md: MarkdownIt): void {
 const RANGES = new WeakMap<object, Map<string, [number, number]>>();
 
 function lineRanges(state: StateCore): Map<string, [number, number]> {
-  let ranges = RANGES.get(state.env as object);
+  let ranges = RANGES.get(state.env);
   if (!ranges) {
     ranges = new Map();
-    RANGES.set(state.env as object, ranges);
+    RANGES.set(state.env, ranges);
   }
   return ranges;
 }

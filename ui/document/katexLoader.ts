@@ -33,7 +33,7 @@ export function loadKatex(): Promise<KatexLibrary> {
   performance.mark(KATEX_LOAD_MARK);
   library = import("./katexChunk").then((module) => {
     performance.mark(KATEX_LOADED_MARK);
-    ready = module.default as KatexLibrary;
+    ready = module.default;
     return ready;
   });
   return library;

@@ -77,7 +77,7 @@ describe("known XSS payloads", () => {
       filePath: DOC,
       content: payload,
       roots: ROOTS,
-      copyText: async () => null,
+      copyText: () => Promise.resolve(null),
       onNotice: () => {},
     };
     renderDocumentBody(viewed, target);
@@ -97,7 +97,7 @@ describe("known XSS payloads", () => {
         filePath: DOC,
         content: payload,
         roots: ROOTS,
-        copyText: async () => null,
+        copyText: () => Promise.resolve(null),
         onNotice: () => {},
       });
       addZoomButtons(body, "Zoom diagram", () => {
