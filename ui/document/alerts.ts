@@ -1,32 +1,34 @@
 import type { MarkdownIt, StateCore, Token } from "markdown-it";
-import * as cautionIcon from "lucide-react/icons/octagon-exclamation-point";
-import * as importantIcon from "lucide-react/icons/message-square-exclamation-point";
-import * as noteIcon from "lucide-react/icons/info";
-import * as tipIcon from "lucide-react/icons/lightbulb";
-import * as warningIcon from "lucide-react/icons/triangle-exclamation-point";
 import { translate } from "../i18n/i18n";
 import type { MessageKey } from "../i18n/i18n";
 
+// Lucide's outline icons (ISC, credited in the settings dialog), as the
+// shapes inside a 24-unit square. Written out here so the pipeline needs no
+// component library.
+const INFO = '<circle cx="12" cy="12" r="10"/><path d="M12 16v-4"/><path d="M12 8h.01"/>';
+const LIGHTBULB =
+  '<path d="M15 14c.2-1 .7-1.7 1.5-2.5 1-.9 1.5-2.2 1.5-3.5A6 6 0 0 0 6 8c0 1 .2 2.2 1.5 3.5.7.7 1.3 1.5 1.5 2.5"/>' +
+  '<path d="M9 18h6"/><path d="M10 22h4"/>';
+const MESSAGE_EXCLAMATION =
+  '<path d="M22 17a2 2 0 0 1-2 2H6.828a2 2 0 0 0-1.414.586l-2.202 2.202A.71.71 0 0 1 2 21.286V5a2 2 0 0 1 2-2h16a2 2 0 0 1 2 2z"/>' +
+  '<path d="M12 15h.01"/><path d="M12 7v4"/>';
+const TRIANGLE_EXCLAMATION =
+  '<path d="m21.73 18-8-14a2 2 0 0 0-3.48 0l-8 14A2 2 0 0 0 4 21h16a2 2 0 0 0 1.73-3"/>' +
+  '<path d="M12 9v4"/><path d="M12 17h.01"/>';
+const OCTAGON_EXCLAMATION =
+  '<path d="M12 16h.01"/><path d="M12 8v4"/>' +
+  '<path d="M15.312 2a2 2 0 0 1 1.414.586l4.688 4.688A2 2 0 0 1 22 8.688v6.624a2 2 0 0 1-.586 1.414l-4.688 4.688a2 2 0 0 1-1.414.586H8.688a2 2 0 0 1-1.414-.586l-4.688-4.688A2 2 0 0 1 2 15.312V8.688a2 2 0 0 1 .586-1.414l4.688-4.688A2 2 0 0 1 8.688 2z"/>';
+
 /** The five kinds of callout, keyed by the word between "[!" and "]" in lower case. */
 const KINDS = {
-  note: { title: "alertNote", icon: iconData(noteIcon) },
-  tip: { title: "alertTip", icon: iconData(tipIcon) },
-  important: { title: "alertImportant", icon: iconData(importantIcon) },
-  warning: { title: "alertWarning", icon: iconData(warningIcon) },
-  caution: { title: "alertCaution", icon: iconData(cautionIcon) },
-} as const satisfies Record<string, { title: MessageKey; icon: IconData }>;
+  note: { title: "alertNote", icon: INFO },
+  tip: { title: "alertTip", icon: LIGHTBULB },
+  important: { title: "alertImportant", icon: MESSAGE_EXCLAMATION },
+  warning: { title: "alertWarning", icon: TRIANGLE_EXCLAMATION },
+  caution: { title: "alertCaution", icon: OCTAGON_EXCLAMATION },
+} as const satisfies Record<string, { title: MessageKey; icon: string }>;
 
 type AlertKind = keyof typeof KINDS;
-
-interface IconData {
-  readonly node: readonly (readonly [string, Readonly<Record<string, string>>])[];
-}
-
-// Each of Lucide's icon modules also exports the shapes its component draws;
-// the package's types name only the component.
-function iconData(module: object): IconData {
-  return (module as { readonly __iconData: IconData }).__iconData;
-}
 
 // The marker stands alone on the quote's first line, in any case, as GitHub
 // reads it; text after it on that line makes the quote an ordinary one.
@@ -99,20 +101,12 @@ function closingQuote(tokens: readonly Token[], at: number): number {
 
 function titleHtml(kind: AlertKind, escape: (text: string) => string): string {
   const { title, icon } = KINDS[kind];
-  return `<p class="markdown-alert-title">${iconSvg(icon, escape)}${escape(translate(title))}</p>\n`;
+  return `<p class="markdown-alert-title">${iconSvg(icon)}${escape(translate(title))}</p>\n`;
 }
 
-// Lucide's outline icons, drawn in the title's colour.
-function iconSvg(icon: IconData, escape: (text: string) => string): string {
-  const parts = icon.node.map(([tag, attrs]) => {
-    const list = Object.entries(attrs)
-      .filter(([name]) => name !== "key")
-      .map(([name, value]) => ` ${name}="${escape(value)}"`)
-      .join("");
-    return `<${tag}${list}></${tag}>`;
-  });
+function iconSvg(shapes: string): string {
   return (
     '<svg class="lumvar-alert-icon" viewBox="0 0 24 24" width="16" height="16" fill="none" stroke="currentColor" ' +
-    `stroke-width="2" stroke-linecap="round" stroke-linejoin="round" aria-hidden="true">${parts.join("")}</svg>`
+    `stroke-width="2" stroke-linecap="round" stroke-linejoin="round" aria-hidden="true">${shapes}</svg>`
   );
 }
