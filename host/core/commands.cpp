@@ -116,11 +116,11 @@ void Dispatcher::dispatch(std::string_view name, const Json& args, Responder res
   const Json& object = args.is_object() ? args : kNoArgs;
   for (const ArgSpec& spec : found->second.args) {
     const auto value = object.find(spec.key);
-    std::string problem = value == object.end() ? "missing field `" + spec.key + "`"
-                                                : describe_type_mismatch(*value, spec.type);
+    std::string problem =
+        value == object.end() ? "missing field `" + spec.key + "`" : describe_type_mismatch(*value, spec.type);
     if (!problem.empty()) {
-      responder.answer(reject_text("invalid args `" + spec.key + "` for command `" + std::string(name) +
-                                   "`: " + problem));
+      responder.answer(
+          reject_text("invalid args `" + spec.key + "` for command `" + std::string(name) + "`: " + problem));
       return;
     }
   }

@@ -114,7 +114,8 @@ int run(int argc, char** argv) {
   // or take them from, a Lumvar the user has open; LUMVAR_AUTOMATION_UNIQUE=1
   // keeps it unique for tests of the hand-over, run on a private session bus.
   const bool unique = !automation || g_strcmp0(g_getenv("LUMVAR_AUTOMATION_UNIQUE"), "1") == 0;
-  const auto flags = static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_OPEN | (unique ? 0 : G_APPLICATION_NON_UNIQUE));
+  const auto flags =
+      static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_OPEN | (unique ? 0 : G_APPLICATION_NON_UNIQUE));
   GtkApplication* application = gtk_application_new(kApplicationId, flags);
   app.shell.app = application;
 

@@ -33,8 +33,8 @@ bool read_file(const AssetScope& scope, const std::string& path, std::string& ou
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat info {};
-  bool ok = scope.allows(opened_path(fd)) && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-            info.st_size <= kMaxAssetBytes;
+  bool ok =
+      scope.allows(opened_path(fd)) && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxAssetBytes;
   if (ok) {
     out.resize(static_cast<std::size_t>(info.st_size));
     std::size_t done = 0;
@@ -76,8 +76,8 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
 }  // namespace
 
 void register_asset_scheme(WebKitWebContext* context, const AssetScope& scope) {
-  webkit_web_context_register_uri_scheme(context, kAssetScheme, on_asset_request,
-                                         const_cast<AssetScope*>(&scope), nullptr);  // NOLINT: read only
+  webkit_web_context_register_uri_scheme(context, kAssetScheme, on_asset_request, const_cast<AssetScope*>(&scope),
+                                         nullptr);  // NOLINT: read only
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, kAssetScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAssetScheme);

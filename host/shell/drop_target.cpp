@@ -59,8 +59,8 @@ gboolean on_drop(GtkWidget* widget, GdkDragContext* context, gint, gint, guint t
   return TRUE;
 }
 
-void on_data(GtkWidget* widget, GdkDragContext* context, gint x, gint y, GtkSelectionData* selection, guint,
-             guint time, gpointer data) {
+void on_data(GtkWidget* widget, GdkDragContext* context, gint x, gint y, GtkSelectionData* selection, guint, guint time,
+             gpointer data) {
   auto& state = *static_cast<DropState*>(data);
   if (!state.requested) return;  // a drag WebKit asked for itself
   state.requested = false;

@@ -21,7 +21,8 @@ class GObjectPtr {
   // Takes a new reference to a borrowed object.
   static GObjectPtr ref(T* object) { return adopt(object ? static_cast<T*>(g_object_ref(object)) : nullptr); }
 
-  GObjectPtr(const GObjectPtr& other) : object_(other.object_ ? static_cast<T*>(g_object_ref(other.object_)) : nullptr) {}
+  GObjectPtr(const GObjectPtr& other)
+      : object_(other.object_ ? static_cast<T*>(g_object_ref(other.object_)) : nullptr) {}
   GObjectPtr(GObjectPtr&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
   GObjectPtr& operator=(GObjectPtr other) noexcept {
     std::swap(object_, other.object_);

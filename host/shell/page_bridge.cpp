@@ -98,7 +98,7 @@ const char* PageBridge::page_script() { return kPageScript; }
 PageBridge::PageBridge(const Dispatcher& dispatcher, WebKitWebView* view) : dispatcher_(dispatcher), view_(view) {
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view_);
   WebKitUserScript* script = webkit_user_script_new(kPageScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);  // takes its own reference
   webkit_user_script_unref(script);
   handler_id_ = g_signal_connect(manager, "script-message-with-reply-received::lumvar", G_CALLBACK(on_message), this);
@@ -148,8 +148,8 @@ bool PageBridge::emit(std::string_view name, const Json& payload) {
     return false;
   }
   const std::string script = "window.__lumvarDeliver && window.__lumvarDeliver(" +
-                             json_to_script_literal(Json(std::string(name))) + ", " +
-                             json_to_script_literal(payload) + ");";
+                             json_to_script_literal(Json(std::string(name))) + ", " + json_to_script_literal(payload) +
+                             ");";
   webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                       nullptr, nullptr, nullptr);
   return true;

@@ -15,15 +15,15 @@ namespace lumvar {
 // run() owns the rest for the life of the process.
 struct ShellContext {
   GtkApplication* app = nullptr;
-  GtkWindow* window = nullptr;    // the window labelled "main"
-  GtkBox* menu_slot = nullptr;    // empty box above the web view; the menu bar goes here
+  GtkWindow* window = nullptr;  // the window labelled "main"
+  GtkBox* menu_slot = nullptr;  // empty box above the web view; the menu bar goes here
   WebKitWebView* view = nullptr;
   AppState* state = nullptr;
   AssetScope* assets = nullptr;
   Dispatcher* dispatcher = nullptr;
   EventSink* events = nullptr;
   MainLoop* loop = nullptr;
-  bool automation = false;        // driven by WebDriver: non-unique, never hands paths over
+  bool automation = false;  // driven by WebDriver: non-unique, never hands paths over
 };
 
 }  // namespace lumvar

@@ -24,13 +24,12 @@ Outcome open_url(const Args& args) {
 // The picker is modal but asynchronous, so the call is answered from the
 // dialog's response; cancelling answers null, never an error.
 void pick_folder(ShellContext& shell, Responder responder) {
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-      "Add Folder", shell.window, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Add", "_Cancel");
+  GtkFileChooserNative* dialog =
+      gtk_file_chooser_native_new("Add Folder", shell.window, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Add", "_Cancel");
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   auto pending = std::make_unique<Responder>(std::move(responder));
   g_signal_connect_data(
-      dialog, "response",
-      G_CALLBACK(+[](GtkNativeDialog* self, gint response, gpointer data) {
+      dialog, "response", G_CALLBACK(+[](GtkNativeDialog* self, gint response, gpointer data) {
         auto* waiting = static_cast<Responder*>(data);
         if (response == GTK_RESPONSE_ACCEPT) {
           GCharPtr path(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(self)));

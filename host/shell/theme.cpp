@@ -47,8 +47,8 @@ bool desktop_prefers_dark(GDBusConnection* bus) {
   return dark;
 }
 
-void on_setting_changed(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                        GVariant* parameters, gpointer) {
+void on_setting_changed(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+                        gpointer) {
   const gchar* ns = nullptr;
   const gchar* key = nullptr;
   GVariant* value = nullptr;

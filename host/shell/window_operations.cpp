@@ -61,9 +61,8 @@ gboolean on_side_button(GtkWidget*, GdkEventButton* event, gpointer data) {
 }  // namespace
 
 void register_window_operations(ShellContext& shell) {
-  shell.dispatcher->shell_operations().add("shell:window.geometry", {}, [&shell](const Args&) -> Outcome {
-    return window_geometry(shell.window);
-  });
+  shell.dispatcher->shell_operations().add("shell:window.geometry", {},
+                                           [&shell](const Args&) -> Outcome { return window_geometry(shell.window); });
   g_signal_connect(shell.window, "configure-event", G_CALLBACK(on_configure), shell.events);
   g_signal_connect(shell.window, "window-state-event", G_CALLBACK(on_state), shell.events);
   g_signal_connect(shell.view, "button-press-event", G_CALLBACK(on_side_button), shell.events);

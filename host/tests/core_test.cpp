@@ -77,7 +77,8 @@ TEST_F(DispatcherTest, ArgumentsAreCheckedInDeclaredOrderBeforeTheBodyRuns) {
 TEST_F(DispatcherTest, StringArraysAreCheckedItemByItem) {
   Outcome bad = dispatcher.call("watch_files", Json::parse(R"({"paths": ["/a", 3]})"));
   ASSERT_FALSE(bad.ok());
-  EXPECT_EQ(bad.error(), Json("invalid args `paths` for command `watch_files`: invalid type: integer `3`, expected a string"));
+  EXPECT_EQ(bad.error(),
+            Json("invalid args `paths` for command `watch_files`: invalid type: integer `3`, expected a string"));
   Outcome good = dispatcher.call("watch_files", Json::parse(R"({"paths": ["/a", "/b"]})"));
   ASSERT_TRUE(good.ok());
   EXPECT_EQ(good.value(), Json(2));
@@ -155,7 +156,9 @@ TEST(Responder, AnswersExactlyOnceEvenWhenDropped) {
   }
   EXPECT_EQ(answers, 1);
   EXPECT_EQ(last, Json(1));
-  { Responder dropped([&](const Outcome& o) { answers += o.ok() ? 100 : 10; }); }
+  {
+    Responder dropped([&](const Outcome& o) { answers += o.ok() ? 100 : 10; });
+  }
   EXPECT_EQ(answers, 11);
 }
 
@@ -168,14 +171,16 @@ TEST(ErrorInfo, SerialisesCodeParamsMessageInOrder) {
   EXPECT_EQ(keys, (std::vector<std::string>{"code", "params", "message"}));
   EXPECT_EQ(json["params"]["sizeMb"], "9.0");
   EXPECT_EQ(json["params"]["maxMb"], "8");
-  EXPECT_EQ(ErrorInfo::make("notMarkdown", "x").to_json().dump(), R"({"code":"notMarkdown","params":{},"message":"x"})");
+  EXPECT_EQ(ErrorInfo::make("notMarkdown", "x").to_json().dump(),
+            R"({"code":"notMarkdown","params":{},"message":"x"})");
 }
 
 TEST(EventNames, OnlyTheDocumentedCharactersPass) {
   for (const char* good : {"lumvar://file-changed", "lumvar://watch-error", "a_b:C/9-x"}) {
     EXPECT_TRUE(is_valid_event_name(good)) << good;
   }
-  for (const char* bad : {"", "lumvar://file changed", "lumvar://menu\n", "x\"y", "a.b", "évènement", "a;b", "</script>"}) {
+  for (const char* bad :
+       {"", "lumvar://file changed", "lumvar://menu\n", "x\"y", "a.b", "évènement", "a;b", "</script>"}) {
     EXPECT_FALSE(is_valid_event_name(bad)) << bad;
   }
 }
@@ -189,8 +194,8 @@ TEST(PathWithin, ComparesWholeComponents) {
     bool inside;
   };
   const Case cases[] = {
-      {"/a/b", "/a/b", true},      {"/a/b/c.md", "/a/b", true}, {"/a/bc", "/a/b", false}, {"/a", "/a/b", false},
-      {"/anything", "/", true},    {"/a/b/c", "/a/b/", true},   {"", "/a", false},        {"/a", "", false},
+      {"/a/b", "/a/b", true},   {"/a/b/c.md", "/a/b", true}, {"/a/bc", "/a/b", false}, {"/a", "/a/b", false},
+      {"/anything", "/", true}, {"/a/b/c", "/a/b/", true},   {"", "/a", false},        {"/a", "", false},
   };
   for (const Case& c : cases) EXPECT_EQ(path_within(c.path, c.folder), c.inside) << c.path << " in " << c.folder;
   AssetScope scope;

@@ -19,7 +19,7 @@ TEST(UriList, KeepsOnlyLocalFilePaths) {
       "\n"
       "not a uri\n";
   EXPECT_EQ(paths_from_uri_list(body), (std::vector<std::string>{"/home/me/notes/plan.md", "/home/me/My Notes/a#b.md",
-                                                                  "/tmp/x.md", "/tmp/\xEF\xBF\xBD\xEF\xBF\xBD.md"}));
+                                                                 "/tmp/x.md", "/tmp/\xEF\xBF\xBD\xEF\xBF\xBD.md"}));
   EXPECT_TRUE(paths_from_uri_list("").empty());
 }
 
