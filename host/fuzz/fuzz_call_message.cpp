@@ -59,12 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   check(lumvar::json_nesting_depth(text, lumvar::kMaxArgumentDepth + 1) <= lumvar::kMaxArgumentDepth + 1);
   int answers = 0;
-  dispatcher().dispatch(call.value().command, call.value().args, lumvar::Responder([&](const Outcome& outcome) {
-                          ++answers;
-                          // Whatever comes back must travel to the page as JSON text.
-                          (void)(outcome.ok() ? outcome.value() : outcome.error())
-                              .dump(-1, ' ', false, Json::error_handler_t::replace);
-                        }));
+  dispatcher().dispatch(
+      call.value().command, call.value().args, lumvar::Responder([&](const Outcome& outcome) {
+        ++answers;
+        // Whatever comes back must travel to the page as JSON text.
+        (void)(outcome.ok() ? outcome.value() : outcome.error()).dump(-1, ' ', false, Json::error_handler_t::replace);
+      }));
   check(answers == 1);
   return 0;
 }

@@ -112,8 +112,7 @@ int write_and_sync(int fd, std::string_view text) {
 // The file is written before it has a name (O_TMPFILE) where the file system
 // allows, so a save killed half-way leaves nothing behind. O_EXCL on a fresh
 // name means a link planted there is never followed into a file the user owns.
-int write_temporary(const std::string& folder, const std::string& path, std::string_view text,
-                    std::string& temporary) {
+int write_temporary(const std::string& folder, const std::string& path, std::string_view text, std::string& temporary) {
   Descriptor anonymous(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
   if (anonymous.get() >= 0) {
     if (const int error = write_and_sync(anonymous.get(), text)) return error;

@@ -91,7 +91,8 @@ TEST_F(DispatcherTest, ShellOperationsLiveInTheirOwnTable) {
 
 // `levels` nested arrays around `inner`: "[[1]]" for 2 levels.
 std::string nested(int levels, const std::string& inner = "1") {
-  return std::string(static_cast<std::size_t>(levels), '[') + inner + std::string(static_cast<std::size_t>(levels), ']');
+  return std::string(static_cast<std::size_t>(levels), '[') + inner +
+         std::string(static_cast<std::size_t>(levels), ']');
 }
 
 std::string message_with_args(const std::string& args) { return R"({"command":"watch_files","args":)" + args + "}"; }
@@ -111,8 +112,7 @@ TEST(CallMessage, MessagesDecodeOrAreRefusedWithTheirOwnText) {
       {"64 levels", message_with_args("{\"x\":" + nested(63) + "}"), ""},
       {"65 levels in an unused member", message_with_args("{\"paths\":[],\"x\":" + nested(64) + "}"), too_deep},
       {"a million levels", message_with_args(nested(1000000)), too_deep},
-      {"brackets inside strings do not count", message_with_args("{\"x\":\"" + std::string(200, '[') + "\\\"[\"}"),
-       ""},
+      {"brackets inside strings do not count", message_with_args("{\"x\":\"" + std::string(200, '[') + "\\\"[\"}"), ""},
       {"not JSON", "{\"command\":", unnamed},
       {"not an object", "[\"watch_files\"]", unnamed},
       {"command not a string", R"({"command":5,"args":{}})", unnamed},

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   const std::uint64_t first = std::strtoull(argv[1], nullptr, 10);
   const std::uint64_t count = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 0;
   const auto size = argc > 3 && std::strcmp(argv[3], "megabyte") == 0 ? lumvar::testing::TextSize::Megabyte
-                                                                       : lumvar::testing::TextSize::Small;
+                                                                      : lumvar::testing::TextSize::Small;
   for (std::uint64_t n = first; count == 0 || n < first + count; ++n) {
     say("start", n);
     const lumvar::Status<> saved =

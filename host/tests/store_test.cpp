@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -230,10 +230,14 @@ TEST_F(StoreTest, UnreadableFilesAreKeptAsideAndNamed) {
     const char* command;
     std::string expected;
   };
-  for (const Case& c : {Case{"load_session", "Failed to load session.json: stream did not contain valid UTF-8. "
-                                             "The file was kept as " + file("session.json.unreadable")},
-                        Case{"load_settings", "Failed to load settings.json: Is a directory (os error 21). "
-                                              "The file was kept as " + file("settings.json.unreadable")}}) {
+  for (const Case& c : {Case{"load_session",
+                             "Failed to load session.json: stream did not contain valid UTF-8. "
+                             "The file was kept as " +
+                                 file("session.json.unreadable")},
+                        Case{"load_settings",
+                             "Failed to load settings.json: Is a directory (os error 21). "
+                             "The file was kept as " +
+                                 file("settings.json.unreadable")}}) {
     const Outcome outcome = call(c.command);
     ASSERT_FALSE(outcome.ok()) << c.command;
     EXPECT_EQ(outcome.error(), Json(c.expected));
@@ -403,8 +407,8 @@ TEST_F(StoreTest, KillingASaverMidWriteNeverLeavesATornFile) {
   // Proof that kills landed inside a save, not only between saves.
   EXPECT_GT(killed_inside_a_save, kRounds / 10);
   std::size_t leftovers = folder_entries().size() - 1;
-  std::printf("kill rounds: %d, killed inside a save: %d, temporary files left: %zu\n", kRounds,
-              killed_inside_a_save, leftovers);
+  std::printf("kill rounds: %d, killed inside a save: %d, temporary files left: %zu\n", kRounds, killed_inside_a_save,
+              leftovers);
 }
 
 // Two Lumvar processes (no session bus, so not one app) save the same file

@@ -150,19 +150,19 @@ TEST(WatchSetTest, RequestedPathsResolveOrAreLeftOut) {
   };
   const WatchSet set = resolve_watch_set(
       {
-          in + "/a.md",                // kept
-          "/",                         // no parent, no name
-          in + "/sub/..",              // ends in ..
-          "relative/a.md",             // no folder to resolve
-          in + "/missing/deeper/a.md", // folder missing for now: followed until it appears
-          in + "/missing/../x/a.md",   // a missing folder climbed out of with ..
-          tmp / "out/b.md",            // folder outside the added ones
-          tmp / "out/gone/b.md",       // missing folder outside the added ones
-          in + "/file.md/c.md",        // "folder" is a file
-          tmp / "out/link/d.md",       // through a link into scope: canonical folder, requested name
-          in + "//sub/./e.md/",        // doubled, dotted and trailing separators
-          in + "/sub/../a.md",         // same file as the first, listed again
-          in + "/link.md",             // a link as the file: its own name
+          in + "/a.md",                 // kept
+          "/",                          // no parent, no name
+          in + "/sub/..",               // ends in ..
+          "relative/a.md",              // no folder to resolve
+          in + "/missing/deeper/a.md",  // folder missing for now: followed until it appears
+          in + "/missing/../x/a.md",    // a missing folder climbed out of with ..
+          tmp / "out/b.md",             // folder outside the added ones
+          tmp / "out/gone/b.md",        // missing folder outside the added ones
+          in + "/file.md/c.md",         // "folder" is a file
+          tmp / "out/link/d.md",        // through a link into scope: canonical folder, requested name
+          in + "//sub/./e.md/",         // doubled, dotted and trailing separators
+          in + "/sub/../a.md",          // same file as the first, listed again
+          in + "/link.md",              // a link as the file: its own name
       },
       top_of);
   EXPECT_EQ(set.files, (std::vector<WatchedFile>{
@@ -516,13 +516,12 @@ TEST_F(WatchTest, AFolderRebuiltAgainAndAgainKeepsBeingFollowed) {
   };
   const std::string doc = root() + "/a/b/out/doc.md";
   for (const Case& c : cases) {
-    ASSERT_EQ(std::system(("cd '" + root() + "' && rm -rf a old && mkdir -p a/b/out && echo 0 > a/b/out/doc.md").c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(("cd '" + root() + "' && rm -rf a old && mkdir -p a/b/out && echo 0 > a/b/out/doc.md").c_str()), 0);
     watch_ok({doc});
     const int watches = inotify_watch_count();
     for (int round = 1; round <= 3; ++round) {
-      const std::string command =
-          "cd '" + root() + "' && ROUND=" + std::to_string(round) + " && " + c.rebuild;
+      const std::string command = "cd '" + root() + "' && ROUND=" + std::to_string(round) + " && " + c.rebuild;
       ASSERT_EQ(std::system(command.c_str()), 0) << c.name;
       // The old file's removal and the folder's return may come as two.
       EXPECT_GE(changes_within(kSettle).count(doc), 1u) << c.name << ", round " << round << ": the rebuild";
@@ -559,13 +558,13 @@ TEST_F(WatchTest, AnOverflowedQueueRescansEveryWatchedFolder) {
   std::condition_variable changed;
   bool release = false;
   std::vector<WatchBatch> batches;
-  auto started = Watcher::start({{root(), root()}, {root() + "/other", root()}}, DebounceTimes{},
-                                [&](const WatchBatch& batch) {
-                                  std::unique_lock lock(mutex);
-                                  batches.push_back(batch);
-                                  changed.notify_all();
-                                  changed.wait(lock, [&] { return release; });
-                                });
+  auto started =
+      Watcher::start({{root(), root()}, {root() + "/other", root()}}, DebounceTimes{}, [&](const WatchBatch& batch) {
+        std::unique_lock lock(mutex);
+        batches.push_back(batch);
+        changed.notify_all();
+        changed.wait(lock, [&] { return release; });
+      });
   ASSERT_TRUE(started.ok()) << started.error();
   touch(root() + "/doc.md");
   {

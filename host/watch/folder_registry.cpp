@@ -38,7 +38,9 @@ std::string describe_add_failure(const std::string& folder, int error) {
 // is missing, not broken.
 bool is_missing(int error) { return error == ENOENT || error == ENOTDIR || error == ELOOP; }
 
-std::size_t depth(const std::string& path) { return static_cast<std::size_t>(std::count(path.begin(), path.end(), '/')); }
+std::size_t depth(const std::string& path) {
+  return static_cast<std::size_t>(std::count(path.begin(), path.end(), '/'));
+}
 
 // `top`, then each folder below it down to `path`.
 std::vector<std::string> chain(const std::string& top, const std::string& path) {

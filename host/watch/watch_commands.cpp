@@ -24,7 +24,8 @@ std::optional<std::string> outermost_root(const AppState& state, const std::stri
 }
 
 Outcome watch_files(AppState& state, EventSink& events, MainLoop& loop, const std::vector<std::string>& paths) {
-  WatchSet set = resolve_watch_set(paths, [&state](const std::string& folder) { return outermost_root(state, folder); });
+  WatchSet set =
+      resolve_watch_set(paths, [&state](const std::string& folder) { return outermost_root(state, folder); });
   if (set.files.empty()) {
     state.watcher.with([](std::unique_ptr<WatchHandle>& active) { active.reset(); });
     return Json(nullptr);

@@ -92,7 +92,8 @@ std::vector<std::string> changed_files(const std::vector<WatchedFile>& watched, 
   std::set<std::string> touched;
   std::set<std::string> folders;
   for (const FsEvent& event : events) {
-    for (const std::string& path : event.paths) (is_folder_event(event.kind) ? folders : touched).insert(normalized(path));
+    for (const std::string& path : event.paths)
+      (is_folder_event(event.kind) ? folders : touched).insert(normalized(path));
   }
   std::vector<std::string> changed;
   for (const WatchedFile& file : watched) {

@@ -151,8 +151,8 @@ void Watcher::take_events(std::vector<FsEvent> events, Clock::time_point now) {
     follow = follow || std::any_of(event.paths.begin(), event.paths.end(),
                                    [&](const std::string& path) { return registry_.is_followed(path); });
     // Entries of the folders above the watched ones matter only for following.
-    const bool wanted = is_folder_event(event.kind) ||
-                        std::any_of(event.paths.begin(), event.paths.end(), in_watched_folder);
+    const bool wanted =
+        is_folder_event(event.kind) || std::any_of(event.paths.begin(), event.paths.end(), in_watched_folder);
     if (wanted) debouncer_.add(std::move(event), now);
   }
   if (follow || overflowed) {
