@@ -15,6 +15,7 @@ import {
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
+import { By } from "selenium-webdriver";
 import { launch } from "../lib/harness.js";
 import {
   noticeShown,
@@ -70,14 +71,16 @@ describe("reload with the tools that write Markdown", () => {
     base = realpathSync(mkdtempSync(join(tmpdir(), "lumvar-e2e-tools-")));
     work = join(base, "work");
     writeTree(work, {
+      // Links, as a project's index would have them; the guide is reached
+      // through the linked folder, the way its readers know it.
+      "index.md":
+        "# Index\n\n[Report](gen/out/report.md) [Guide](docs/current/guide.md) [Log](logs/live.md)\n",
       "gen/out/report.md": "# Report\n\nVersion 0.\n",
       "docs/v3/guide.md": "# Guide\n\nVersion 0.\n",
       "logs/live.md": "# Live log\n\n",
     });
     symlinkSync("v3", join(work, "docs/current"));
-    // The guide is handed over through the linked folder, as a terminal user
-    // would type it.
-    app = await launch({ paths: [work, join(work, "docs/current/guide.md")] });
+    app = await launch({ paths: [work] });
     await app.waitFor("return document.querySelectorAll('.tree-root').length === 1", 20000);
     notices = await recordNotices(app);
   });
@@ -86,8 +89,17 @@ describe("reload with the tools that write Markdown", () => {
     if (base) rmSync(base, { recursive: true, force: true });
   });
 
+  /** Shows the index, then follows its link named `text` in the main pane. */
+  async function follow(text, path) {
+    await openFromTree(app, join(work, "index.md"));
+    await paneShows(app, "main", join(work, "index.md"), "Index");
+    const link = await app.driver.findElement(By.linkText(text));
+    await link.click();
+    await paneShows(app, "main", path);
+  }
+
   it("a folder deleted and made again 20 times shows every version, in order", async () => {
-    await openFromTree(app, join(work, "gen/out/report.md"), "double");
+    await follow("Report", join(work, "gen/out/report.md"));
     await paneShows(app, "main", join(work, "gen/out/report.md"), "Version 0.");
     const versions = await recordVersions(app, "Version (\\d+)\\.");
     // The folder above the file goes too, as `rm -rf build` takes its outputs.
@@ -105,13 +117,9 @@ describe("reload with the tools that write Markdown", () => {
 
   it("the same through a linked folder: events come under the name the page opened", async () => {
     const guide = join(work, "docs/current/guide.md");
-    const entry = (await openList(app)).find((e) => e.path.endsWith("guide.md"));
-    assert.equal(entry?.path, guide, "the list keeps the linked name");
-    await app.driver.executeScript(
-      `document.querySelector('.open-row[title^="' + arguments[0] + '"]').click();`,
-      guide,
-    );
+    await follow("Guide", guide);
     await paneShows(app, "main", guide, "Version 0.");
+    assert.ok((await openList(app)).some((e) => e.path === guide), "the list keeps the linked name");
     const versions = await recordVersions(app, "Version (\\d+)\\.");
     sh(
       join(work, "docs"),
@@ -129,8 +137,7 @@ describe("reload with the tools that write Markdown", () => {
 
   it("a file appended every 100 ms for 10 s is followed live", async () => {
     const log = join(work, "logs/live.md");
-    await openFromTree(app, log, "double");
-    await paneShows(app, "main", log, "Live log");
+    await follow("Log", log);
     const versions = await recordVersions(app, "line (\\d+)");
     sh(
       join(work, "logs"),

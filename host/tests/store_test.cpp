@@ -365,7 +365,13 @@ std::string read_to_end(int fd) {
 // the data file must hold exactly the last text saved whole, or the one whose
 // save was under way if its rename had happened.
 TEST_F(StoreTest, KillingASaverMidWriteNeverLeavesATornFile) {
+#ifdef LUMVAR_SANITIZED
+  // A sanitized helper starts many times slower, and the sanitizers learn
+  // nothing more from the thousandth kill than from the hundredth.
+  constexpr int kRounds = 100;
+#else
   constexpr int kRounds = 1000;
+#endif
   std::mt19937 random(20240607);
   int killed_inside_a_save = 0;
   long long on_disk = -1;

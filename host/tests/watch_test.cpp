@@ -600,6 +600,9 @@ TEST_F(WatchTest, DroppingAWatcherWhoseWaitKeepsFailingDoesNotHang) {
   if (child == 0) {
     auto started = Watcher::start({{root(), root()}}, DebounceTimes{}, [](const WatchBatch&) {});
     if (!started.ok()) ::_exit(2);
+    // Let the thread start first: under UBSan its first checks need
+    // descriptors of their own.
+    std::this_thread::sleep_for(100ms);
     rlimit limit{};
     ::getrlimit(RLIMIT_NOFILE, &limit);
     limit.rlim_cur = 1;
