@@ -21,7 +21,7 @@
 #include "core/app_state.h"
 #include "core/commands.h"
 #include "core/events.h"
-#include "tests/pumped_loop.h"
+#include "testing/pumped_loop.h"
 #include "watch/watch_commands.h"
 
 namespace {

@@ -73,6 +73,10 @@ export async function launch({ paths = [], env = {}, dataDir: givenDataDir } = {
   const app = {
     driver,
     dataDir,
+    /** Everything written to standard error so far, by the driver and by the app it started. */
+    get stderr() {
+      return driverErrors;
+    },
     /** Runs window.lumvar.invoke in the page; resolves to {ok, value} or {ok:false, error}. */
     async invoke(command, args) {
       // JSON text, because the WebDriver transport does not keep member order.

@@ -367,11 +367,14 @@ describe("one instance per user", () => {
   let id;
   let events;
   let folder;
-  // A plain `lumvar ARGS` on the same display and bus; resolves with its exit status.
+  // A plain `lumvar ARGS` on the same display and bus; resolves with its exit
+  // status and what it wrote to standard error.
   const lumvar = (args, cwd) =>
     new Promise((resolve) => {
       const env = { ...process.env, ...desktop.env, LUMVAR_DATA_DIR: folder };
-      execFile(executable, args, { env, cwd, timeout: 20000 }, (error) => resolve(error ? (error.code ?? -1) : 0));
+      execFile(executable, args, { env, cwd, timeout: 20000 }, (error, _, stderr) =>
+        resolve({ status: error ? (error.code ?? -1) : 0, stderr }),
+      );
     });
 
   before(async () => {
@@ -402,8 +405,12 @@ describe("one instance per user", () => {
     const known = async () => Promise.all(files.map(async (path) => (await app.invoke("stat_file", { path })).value));
     assert.deepEqual(await known(), [false, false, false]);
 
-    const args = ["ノート.md", files[1], `file://${join(folder, "three")}/y%20z.md`];
-    assert.equal(await lumvar(args, join(folder, "one", "a b")), 0);
+    // A missing path is named in the terminal of the launch that was given it.
+    const args = ["ノート.md", "gone.md", files[1], `file://${join(folder, "three")}/y%20z.md`];
+    assert.deepEqual(await lumvar(args, join(folder, "one", "a b")), {
+      status: 0,
+      stderr: "lumvar: cannot open 'gone.md': No such file or directory (os error 2)\n",
+    });
     await until(async () => (await known()).every(Boolean), "the page to open the handed-over files");
     assert.deepEqual(await events.all(), [["lumvar://open-files", null]]);
     assert.deepEqual(await app.invoke("take_pending_open_paths", {}), { ok: true, value: [] });
@@ -420,14 +427,14 @@ describe("one instance per user", () => {
     await until(() => !windowInfo(desktop, id).mapped, "the window to hide");
     assert.deepEqual(await app.invoke("shell:app.version", {}), { ok: true, value: "1.0.0" }, "the app still runs");
 
-    assert.equal(await lumvar([]), 0);
+    assert.deepEqual(await lumvar([]), { status: 0, stderr: "" });
     await until(() => windowInfo(desktop, id).mapped, "the window to come back");
   });
 
   it("hides through hide_main_window too, which always answers null", async () => {
     assert.deepEqual(await app.invoke("hide_main_window", {}), { ok: true, value: null });
     await until(() => !windowInfo(desktop, id).mapped, "the window to hide");
-    assert.equal(await lumvar([]), 0);
+    assert.deepEqual(await lumvar([]), { status: 0, stderr: "" });
     await until(() => windowInfo(desktop, id).mapped, "the window to come back");
   });
 });

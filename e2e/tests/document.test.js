@@ -30,6 +30,18 @@ const LINKS_DOC = `# Links
 ![gone](missing.png)
 `;
 
+// Prose that names, without backticks, the tags a browser reads to the end of
+// the page: every block after them must still render.
+const RAW_TAG_NAMES = ["title", "textarea", "style", "xmp", "iframe", "noembed", "noframes", "script", "plaintext"];
+const RAW_TAGS_DOC = `# Tags in prose
+
+${RAW_TAG_NAMES.map((name) => `Text before <${name}> and after it.`).join("\n\n")}
+
+## Still here
+
+The last paragraph.
+`;
+
 describe("documents in the real window", () => {
   let app;
   let scratch;
@@ -73,6 +85,7 @@ describe("documents in the real window", () => {
     const docs = join(scratch, "docs");
     mkdirSync(docs);
     writeFileSync(join(docs, "links.md"), LINKS_DOC);
+    writeFileSync(join(docs, "raw-tags.md"), RAW_TAGS_DOC);
     writeFileSync(join(docs, "pixel.png"), PNG);
     writeFileSync(join(scratch, "outside.md"), "# Outside\n");
     // Markdown that would render as a heading, a table and code, were it parsed.
@@ -135,6 +148,28 @@ describe("documents in the real window", () => {
       assert.ok(block.colour, `${block.language} highlighting has no colour`);
     }
     await app.screenshot("document-code-light");
+  });
+
+  it("shows tags named in prose as text and loses nothing after them", async () => {
+    await preview(join(scratch, "docs", "raw-tags.md"));
+    const shownBlocks = await bodyScript(`
+      return JSON.stringify({
+        blocks: Array.from(body.querySelectorAll(":scope > h1, :scope > h2, :scope > p"), (el) =>
+          el.localName + ": " + el.textContent),
+        swallowers: body.querySelectorAll("${RAW_TAG_NAMES.join(", ")}").length,
+        last: body.lastElementChild.getBoundingClientRect().height > 0,
+      });`);
+    assert.deepEqual(JSON.parse(shownBlocks), {
+      blocks: [
+        "h1: Tags in prose",
+        ...RAW_TAG_NAMES.map((name) => `p: Text before <${name}> and after it.`),
+        "h2: Still here",
+        "p: The last paragraph.",
+      ],
+      swallowers: 0,
+      last: true,
+    });
+    await app.screenshot("document-raw-tags");
   });
 
   it("follows the dark colour scheme when the theme is set to dark", async () => {

@@ -426,7 +426,13 @@ describe("paths on the command line", () => {
       "elsewhere/two.md": "# Two\n",
       "elsewhere/notes.txt": "plain text\n",
     });
-    const paths = ["folder", "elsewhere/two.md", "elsewhere/notes.txt", "elsewhere/one.md"];
+    const paths = [
+      "folder",
+      "elsewhere/two.md",
+      "elsewhere/gone.md",
+      "elsewhere/notes.txt",
+      "elsewhere/one.md",
+    ];
     app = await launchShell({ paths: paths.map((p) => join(base, p)), roots: 2 });
   });
   after(async () => {
@@ -434,7 +440,7 @@ describe("paths on the command line", () => {
     rmSync(base, { recursive: true, force: true });
   });
 
-  it("adds folders, opens Markdown files kept (their folder added), and skips the rest", async () => {
+  it("adds folders, opens Markdown files kept (their folder added), names the missing and skips the rest", async () => {
     await waitPanes(app, { main: join(base, "elsewhere/two.md"), right: null });
     await waitOpenList(app, [
       { name: "elsewhere/two.md", marks: "kept active" },
@@ -445,6 +451,10 @@ describe("paths on the command line", () => {
       "return [...document.querySelectorAll('.tree-root')].map((b) => b.title)",
     );
     assert.deepEqual(roots, [join(base, "folder"), join(base, "elsewhere")]);
-    await waitNotice(app, "info", "Skipped 1 non-Markdown item(s)");
+    const gone = join(base, "elsewhere/gone.md");
+    await waitNotice(app, "error", `Not found: ${gone} · Skipped 1 non-Markdown item(s)`);
+    // The terminal hears of it too, in one line of its own.
+    const lines = app.stderr.split("\n").filter((line) => line.startsWith("lumvar: "));
+    assert.deepEqual(lines, [`lumvar: cannot open '${gone}': No such file or directory (os error 2)`]);
   });
 });

@@ -1,6 +1,7 @@
 // Every payload of the XSS corpus, opened through the tree and rendered by
-// the real pipeline in the real web view: none may run script, navigate the
-// page or fetch anything remote. Remote addresses in the payloads point at a
+// the real pipeline in the real web view, diagrams drawn: none may run
+// script, navigate the page or fetch anything remote, and none may pass its
+// own markup off as a diagram the view drew. Remote addresses in the payloads point at a
 // server of the test's own, which must never see a request.
 //
 // The page's content-security policy would stop much of this on its own, so
@@ -67,6 +68,21 @@ function problems(body) {
       body = null;
     }
     if (!body) { report.push([name, ["not rendered"]]); continue; }
+    // Diagrams are drawn after the text; wait until every fence is drawn or has its error line.
+    const undrawn = () => Array.from(body.querySelectorAll("pre > code.language-mermaid")).filter(
+      (code) => !code.parentElement.previousElementSibling?.matches(".lumvar-mermaid-error")).length;
+    const drawDeadline = performance.now() + 15000;
+    while (undrawn() > 0 && performance.now() < drawDeadline) await frame();
+    if (undrawn() > 0) { report.push([name, ["diagrams not drawn"]]); continue; }
+    // Lookalikes of the view's diagrams get no buttons and open no lightbox.
+    const drawnByView = (d) => /^lumvar-mermaid-(print-)?\\d+$/.test(d.querySelector(":scope > svg")?.id ?? "");
+    const lookalikes = Array.from(body.querySelectorAll(".lumvar-mermaid")).filter((d) => !drawnByView(d));
+    for (const lookalike of lookalikes) {
+      if (lookalike.querySelector(":scope > button")) report.push([name, ["buttons on a lookalike diagram"]]);
+      (lookalike.querySelector("svg") ?? lookalike).dispatchEvent(new MouseEvent("click", { bubbles: true, cancelable: true, view: window }));
+    }
+    await frame();
+    if (document.querySelector(".figure-lightbox")) report.push([name, ["a lookalike diagram opened the lightbox"]]);
     // Links the view keeps from navigating; web links would open the desktop's browser, so they stay unclicked.
     for (const link of body.querySelectorAll("a, area, [href], [xlink\\\\:href]")) {
       const href = link.getAttribute("href") ?? link.getAttribute("xlink:href") ?? "";

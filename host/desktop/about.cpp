@@ -1,9 +1,11 @@
 #include "desktop/about.h"
 
+#include <gtk/gtk.h>
+
 #include <string_view>
 
 #include "core/app_info.h"
-#include "shell/gobject_ptr.h"
+#include "platform/gobject_ptr.h"
 
 namespace lumvar {
 

@@ -1,7 +1,8 @@
 #include "desktop/desktop.h"
 
+#include <gtk/gtk.h>
+
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,6 @@
 
 namespace lumvar {
 namespace {
-
-constexpr const char* kDesktopStateKey = "lumvar-desktop-state";
 
 void register_menu_commands(DesktopState& desktop) {
   CommandTable& commands = desktop.shell.dispatcher->commands();
@@ -41,24 +40,13 @@ void set_window_icon(GtkWindow* window) {
 
 }  // namespace
 
-DesktopState& desktop_state(ShellContext& shell) {
-  GObject* owner = G_OBJECT(shell.app);
-  if (auto* existing = static_cast<DesktopState*>(g_object_get_data(owner, kDesktopStateKey))) return *existing;
-  auto created = std::make_unique<DesktopState>(shell);
-  DesktopState& state = *created;
-  g_object_set_data_full(owner, kDesktopStateKey, created.release(),
-                         [](gpointer data) { delete static_cast<DesktopState*>(data); });  // NOLINT
-  return state;
-}
-
-void register_desktop_commands(ShellContext& shell) {
-  DesktopState& desktop = desktop_state(shell);
+void register_desktop_commands(DesktopState& desktop) {
   register_menu_commands(desktop);
   register_system_actions(desktop);
 }
 
-void run_startup_hook(ShellContext& shell) {
-  DesktopState& desktop = desktop_state(shell);
+void run_startup_hook(DesktopState& desktop) {
+  ShellContext& shell = desktop.shell;
   const StartupSettings settings = read_startup_settings();
   if (shell.window) {
     set_window_icon(shell.window);
@@ -81,8 +69,7 @@ void hand_over_files(ShellContext& shell, GFile** files, int count) {
   if (shell.state && shell.events) queue_handed_over(*shell.state, *shell.events, uris);
 }
 
-bool handle_close_request(ShellContext& shell) {
-  DesktopState& desktop = desktop_state(shell);
+bool handle_close_request(DesktopState& desktop) {
   // Without the session bus nothing could show a hidden window again, so
   // closing then quits rather than leave an invisible process behind.
   if (!desktop.window.is_fullscreen() && !desktop.window.can_come_back()) return false;

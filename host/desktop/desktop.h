@@ -2,7 +2,8 @@
 
 #include <gio/gio.h>
 
-#include "shell/shell_context.h"
+#include "desktop/desktop_state.h"
+#include "platform/shell_context.h"
 
 namespace lumvar {
 
@@ -11,13 +12,13 @@ namespace lumvar {
 
 // Registers the desktop commands (menu language, system actions, files
 // handed over).
-void register_desktop_commands(ShellContext& shell);
+void register_desktop_commands(DesktopState& desktop);
 
 // Runs once after the window exists and before user input: restores the
 // window from the stored settings, shows and focuses it, installs the menu
 // bar. If the menu bar cannot be installed the application quits with a
 // message on standard error.
-void run_startup_hook(ShellContext& shell);
+void run_startup_hook(DesktopState& desktop);
 
 // Files the desktop handed over (command line, file manager, a second launch).
 void hand_over_files(ShellContext& shell, GFile** files, int count);
@@ -25,6 +26,6 @@ void hand_over_files(ShellContext& shell, GFile** files, int count);
 // The window's close button. Returns true when the close is refused (the
 // window leaves full screen or is hidden instead), false to let the window
 // close and the app quit.
-bool handle_close_request(ShellContext& shell);
+bool handle_close_request(DesktopState& desktop);
 
 }  // namespace lumvar

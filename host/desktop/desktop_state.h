@@ -1,14 +1,16 @@
 #pragma once
 
+#include <gtk/gtk.h>
+
 #include "desktop/gtk_desktop_window.h"
 #include "desktop/system_actions.h"
-#include "shell/gobject_ptr.h"
-#include "shell/shell_context.h"
+#include "platform/gobject_ptr.h"
+#include "platform/shell_context.h"
 
 namespace lumvar {
 
 // What the desktop integration keeps for the life of the application. Owned
-// by the GtkApplication (freed when it is finalised); the shell is borrowed.
+// by the running application beside the shell context it borrows.
 struct DesktopState {
   explicit DesktopState(ShellContext& context) : shell(context), window(context) {}
 
@@ -17,8 +19,5 @@ struct DesktopState {
   EditorChoices editor = default_editor_choices();
   GObjectPtr<GtkAccelGroup> accelerators;  // the installed menu bar's keys, attached to the window
 };
-
-// The application's desktop state, created on first use.
-DesktopState& desktop_state(ShellContext& shell);
 
 }  // namespace lumvar

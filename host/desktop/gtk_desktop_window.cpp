@@ -1,5 +1,7 @@
 #include "desktop/gtk_desktop_window.h"
 
+#include <gtk/gtk.h>
+
 namespace lumvar {
 
 void GtkDesktopWindow::set_always_on_top(bool on) {

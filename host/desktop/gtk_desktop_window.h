@@ -1,7 +1,7 @@
 #pragma once
 
 #include "desktop/desktop_window.h"
-#include "shell/shell_context.h"
+#include "platform/shell_context.h"
 
 namespace lumvar {
 

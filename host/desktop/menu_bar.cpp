@@ -1,5 +1,8 @@
 #include "desktop/menu_bar.h"
 
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
 #include <cstdio>
 
 #include "desktop/about.h"

@@ -1,5 +1,7 @@
 #include "desktop/startup_hook.h"
 
+#include <gtk/gtk.h>
+
 #include <algorithm>
 
 #include "desktop/monitor_rule.h"

@@ -1,6 +1,8 @@
 #include "desktop/system_actions.h"
 
 #include <gio/gdesktopappinfo.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include <chrono>
 #include <climits>

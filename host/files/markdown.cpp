@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "files/dir_entries.h"
+#include "core/fd.h"
 #include "files/paths.h"
 
 namespace lumvar {

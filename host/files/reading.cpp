@@ -4,14 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <optional>
 #include <thread>
 
+#include "core/fd.h"
 #include "core/os_error.h"
-#include "files/dir_entries.h"
 #include "files/markdown.h"
 #include "files/paths.h"
 #include "files/roots.h"
@@ -40,22 +39,11 @@ ErrorInfo too_large(std::uint64_t bytes) {
 // A folder on the way could be swapped for a link between the scope check and
 // the open, so the file actually opened is checked against the scope again;
 // EXDEV stands for "it lies elsewhere".
-Result<std::string, int> read_capped(const AppState& state, const std::string& path, std::uint64_t expected) {
+Result<std::string, int> read_capped(const AppState& state, const std::string& path) {
   const Fd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!file) return fail(errno);
   if (!in_roots(state, opened_path(file.get()))) return fail(EXDEV);
-  std::string content;
-  content.reserve(static_cast<std::size_t>(std::min(expected, MAX_DOCUMENT_BYTES)) + 1);
-  char buffer[65536];
-  while (content.size() <= MAX_DOCUMENT_BYTES) {
-    const std::size_t room = std::min(sizeof buffer, static_cast<std::size_t>(MAX_DOCUMENT_BYTES + 1 - content.size()));
-    const ssize_t got = read(file.get(), buffer, room);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return fail(errno);
-    if (got == 0) break;
-    content.append(buffer, static_cast<std::size_t>(got));
-  }
-  return content;
+  return read_to_end(file, static_cast<std::size_t>(MAX_DOCUMENT_BYTES));
 }
 
 // One attempt. Empty optional: the file is missing (at its metadata or at the
@@ -69,7 +57,7 @@ std::optional<Result<FileContent, ErrorInfo>> attempt(const AppState& state, con
   }
   const auto size = static_cast<std::uint64_t>(info.st_size);
   if (size > MAX_DOCUMENT_BYTES) return fail(too_large(size));
-  Result<std::string, int> bytes = read_capped(state, canonical, size);
+  Result<std::string, int> bytes = read_capped(state, canonical);
   if (!bytes && bytes.error() == EXDEV) return fail(ErrorInfo::make("unknown", kOutsideTheFolders));
   if (!bytes && bytes.error() == ENOENT) {
     missing = os_error_text(ENOENT);

@@ -1,3 +1,6 @@
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -8,9 +11,10 @@
 #include "core/run.h"
 #include "desktop/desktop.h"
 #include "files/file_commands.h"
+#include "platform/main_loop.h"
 #include "shell/asset_scheme.h"
+#include "shell/command_line.h"
 #include "shell/drop_target.h"
-#include "shell/main_loop.h"
 #include "shell/main_window.h"
 #include "shell/page_bridge.h"
 #include "shell/shell_operations.h"
@@ -30,6 +34,7 @@ struct App {
   Dispatcher dispatcher;
   GlibMainLoop loop;
   ShellContext shell;
+  DesktopState desktop{shell};          // menu bar, window actions, editor choices; borrows the shell
   WebKitWebContext* context = nullptr;  // owned
   std::unique_ptr<PageBridge> bridge;
 };
@@ -52,7 +57,7 @@ void register_commands(App& app) {
   register_file_commands(commands, app.state, app.assets);
   register_watch_commands(commands, app.state, *app.bridge, app.loop);
   register_store_commands(commands);
-  register_desktop_commands(app.shell);
+  register_desktop_commands(app.desktop);
   register_shell_operations(app.shell);
   register_window_operations(app.shell);
   install_drop_target(app.shell);
@@ -61,12 +66,12 @@ void register_commands(App& app) {
 // The window is built once, on the first activate or open.
 void ensure_window(App& app) {
   if (app.shell.window) return;
-  create_main_window(app.shell, app.context);
+  create_main_window(app.shell, app.desktop, app.context);
   app.bridge = std::make_unique<PageBridge>(app.dispatcher, app.shell.view);
   app.shell.events = app.bridge.get();
   register_commands(app);
   webkit_web_view_load_uri(app.shell.view, kUiPageUri);
-  run_startup_hook(app.shell);
+  run_startup_hook(app.desktop);
 }
 
 void on_activate(GApplication*, gpointer data) {
@@ -84,23 +89,12 @@ void on_open(GApplication*, GFile** files, gint count, const gchar*, gpointer da
   if (!first) gtk_window_present(app.shell.window);
 }
 
-// "--automation" is ours, not GApplication's: take it out before GLib parses
-// the rest of the command line as paths.
-bool take_automation_flag(std::vector<char*>& args) {
-  bool found = false;
-  std::erase_if(args, [&](char* arg) {
-    if (std::strcmp(arg, "--automation") != 0) return false;
-    found = true;
-    return true;
-  });
-  return found;
-}
-
 }  // namespace
 
-int run(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  const bool automation = take_automation_flag(args);
+int run(const CommandLine& line, const char* program) {
+  if (!connect_display()) return 1;
+  report_unusable_paths(line.paths);
+  const bool automation = line.automation;
 
   App app;
   app.shell.automation = automation;
@@ -129,8 +123,13 @@ int run(int argc, char** argv) {
 
   g_signal_connect(application, "activate", G_CALLBACK(on_activate), &app);
   g_signal_connect(application, "open", G_CALLBACK(on_open), &app);
-  args.push_back(nullptr);
-  const int status = g_application_run(G_APPLICATION(application), static_cast<int>(args.size() - 1), args.data());
+  // GApplication still makes the paths GFiles and, when a Lumvar is already
+  // running, hands them to it; by now nothing in them looks like an option.
+  std::vector<std::string> args = application_arguments(program, line.paths);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const int status = g_application_run(G_APPLICATION(application), static_cast<int>(args.size()), argv.data());
   // The watcher's thread posts through the loop to the bridge, so it stops
   // before either goes away.
   app.state.watcher.with([](std::unique_ptr<WatchHandle>& watcher) { watcher.reset(); });

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
+#include "core/fd.h"
 #include "files/asset_request.h"
 #include "shell/scheme_response.h"
 
@@ -16,7 +18,7 @@ namespace {
 
 // Images are read whole; anything past this is not an image worth showing and
 // would only stall the event loop.
-constexpr off_t kMaxAssetBytes = 64L * 1024 * 1024;
+constexpr std::size_t kMaxAssetBytes = std::size_t{64} * 1024 * 1024;
 
 // The folder the descriptor really points at, as the kernel sees it now.
 std::string opened_path(int fd) {
@@ -29,25 +31,17 @@ std::string opened_path(int fd) {
 
 // A folder on the way could be swapped for a link between resolving the path
 // and opening it, so the opened file is checked against the scope again.
-bool read_file(const AssetScope& scope, const std::string& path, std::string& out) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return false;
+std::optional<std::string> read_asset(const AssetScope& scope, const std::string& path) {
+  const Fd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  if (!file) return std::nullopt;
   struct stat info {};
-  bool ok =
-      scope.allows(opened_path(fd)) && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxAssetBytes;
-  if (ok) {
-    out.resize(static_cast<std::size_t>(info.st_size));
-    std::size_t done = 0;
-    while (ok && done < out.size()) {
-      const ssize_t n = read(fd, out.data() + done, out.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    out.resize(done);
+  if (!scope.allows(opened_path(file.get())) || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<std::uint64_t>(info.st_size) > kMaxAssetBytes) {
+    return std::nullopt;
   }
-  close(fd);
-  return ok;
+  Result<std::string, int> bytes = read_to_end(file, kMaxAssetBytes);
+  if (!bytes || bytes.value().size() > kMaxAssetBytes) return std::nullopt;
+  return std::move(bytes).value();
 }
 
 void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
@@ -65,12 +59,12 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
                           status == 404 ? "Not found" : "Forbidden");
     return;
   }
-  std::string body;
-  if (!read_file(scope, resolved.value().path, body)) {
+  std::optional<std::string> body = read_asset(scope, resolved.value().path);
+  if (!body) {
     finish_scheme_request(request, 404, "Not Found", "text/plain", "Not found");
     return;
   }
-  finish_scheme_request(request, 200, "OK", resolved.value().content_type, std::move(body));
+  finish_scheme_request(request, 200, "OK", resolved.value().content_type, std::move(*body));
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "shell/drop_target.h"
 
+#include <gtk/gtk.h>
+
 #include <sstream>
 
-#include "shell/gobject_ptr.h"
+#include "platform/gobject_ptr.h"
 
 namespace lumvar {
 namespace {

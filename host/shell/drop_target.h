@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/shell_context.h"
+#include "platform/shell_context.h"
 
 namespace lumvar {
 

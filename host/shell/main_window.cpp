@@ -1,5 +1,8 @@
 #include "shell/main_window.h"
 
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
 #include "core/app_info.h"
 #include "desktop/desktop.h"
 #include "shell/shell_operations.h"
@@ -39,7 +42,7 @@ void on_view_close(WebKitWebView*, gpointer data) {
 }
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
-  return handle_close_request(*static_cast<ShellContext*>(data)) ? TRUE : FALSE;
+  return handle_close_request(*static_cast<DesktopState*>(data)) ? TRUE : FALSE;
 }
 
 WebKitWebView* create_web_view(WebKitWebContext* context, bool automation) {
@@ -59,7 +62,7 @@ WebKitWebView* create_web_view(WebKitWebContext* context, bool automation) {
 
 }  // namespace
 
-void create_main_window(ShellContext& shell, WebKitWebContext* context) {
+void create_main_window(ShellContext& shell, DesktopState& desktop, WebKitWebContext* context) {
   GtkWidget* window = gtk_application_window_new(shell.app);
   gtk_widget_set_name(window, kMainWindowLabel);
   gtk_window_set_title(GTK_WINDOW(window), kProductName);
@@ -80,7 +83,7 @@ void create_main_window(ShellContext& shell, WebKitWebContext* context) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), &shell);
-  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), &shell);
+  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), &desktop);
 
   shell.window = GTK_WINDOW(window);
   shell.menu_slot = GTK_BOX(menu_slot);

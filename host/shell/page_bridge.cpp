@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/call_message.h"
-#include "shell/gobject_ptr.h"
+#include "platform/gobject_ptr.h"
 #include "shell/ui_scheme.h"
 
 namespace lumvar {

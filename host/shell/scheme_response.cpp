@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "shell/gobject_ptr.h"
+#include "platform/gobject_ptr.h"
 
 namespace lumvar {
 

@@ -1,10 +1,12 @@
 #include "shell/shell_operations.h"
 
+#include <gtk/gtk.h>
+
 #include <memory>
 #include <string>
 
 #include "core/app_info.h"
-#include "shell/gobject_ptr.h"
+#include "platform/gobject_ptr.h"
 #include "shell/theme.h"
 
 namespace lumvar {

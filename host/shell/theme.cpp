@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "shell/gobject_ptr.h"
+#include "platform/gobject_ptr.h"
 
 namespace lumvar {
 namespace {

@@ -1,5 +1,8 @@
 #include "shell/window_operations.h"
 
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
 namespace lumvar {
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/shell_context.h"
+#include "platform/shell_context.h"
 
 namespace lumvar {
 

@@ -10,34 +10,13 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/fd.h"
 #include "core/os_error.h"
 #include "files/text_form.h"
 #include "store/data_dir.h"
 
 namespace lumvar {
 namespace {
-
-// Owns one open file descriptor.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now and reports the error close() gives, which on some file
-  // systems is the first sign that the data never reached the disk.
-  int close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
 
 bool is_directory(const std::string& path) {
   struct stat info {};
@@ -61,22 +40,16 @@ int create_directories(const std::string& folder) {
 }
 
 // The whole file; no value when it does not exist; else the errno.
-Result<std::optional<std::string>, int> read_whole_file(const std::string& path) {
-  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) {
+Result<std::optional<std::string>, int> read_data_bytes(const std::string& path) {
+  const Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file) {
     if (errno == ENOENT) return std::optional<std::string>();
     return fail(errno);
   }
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return fail(errno);
-    if (got == 0) return std::optional<std::string>(std::move(bytes));
-    if (bytes.size() + static_cast<std::size_t>(got) > kLoadCeiling) return fail(EFBIG);
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
+  Result<std::string, int> bytes = read_to_end(file, kLoadCeiling);
+  if (!bytes) return fail(bytes.error());
+  if (bytes.value().size() > kLoadCeiling) return fail(EFBIG);
+  return std::optional<std::string>(std::move(bytes).value());
 }
 
 int write_all(int fd, std::string_view text) {
@@ -113,8 +86,8 @@ int write_and_sync(int fd, std::string_view text) {
 // allows, so a save killed half-way leaves nothing behind. O_EXCL on a fresh
 // name means a link planted there is never followed into a file the user owns.
 int write_temporary(const std::string& folder, const std::string& path, std::string_view text, std::string& temporary) {
-  Descriptor anonymous(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
-  if (anonymous.get() >= 0) {
+  Fd anonymous(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+  if (anonymous) {
     if (const int error = write_and_sync(anonymous.get(), text)) return error;
     char self[64];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", anonymous.get());
@@ -127,9 +100,9 @@ int write_temporary(const std::string& folder, const std::string& path, std::str
   }
   for (int attempt = 0;; ++attempt) {
     temporary = unique_temporary(path);
-    Descriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (file.get() < 0 && errno == EEXIST && attempt < 8) continue;
-    if (file.get() < 0) {
+    Fd file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!file && errno == EEXIST && attempt < 8) continue;
+    if (!file) {
       const int error = errno;
       temporary.clear();
       return error;
@@ -142,8 +115,8 @@ int write_temporary(const std::string& folder, const std::string& path, std::str
 // Makes the rename itself durable. The new content is already in place when
 // this runs, so a failure is only reported on standard error.
 void sync_folder(const std::string& folder) {
-  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0 && ::fsync(dir.get()) == 0) return;
+  const Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir && ::fsync(dir.get()) == 0) return;
   // Some file systems cannot sync a folder at all; nothing is wrong then.
   if (errno == EINVAL) return;
   (void)std::fprintf(stderr, "[lumvar] could not flush %s: %s\n", folder.c_str(), os_error_text(errno).c_str());
@@ -158,7 +131,7 @@ struct LoadFailure {
 
 // The data file's text; no value when it does not exist.
 Result<std::optional<std::string>, LoadFailure> read_data_file(const std::string& path) {
-  auto bytes = read_whole_file(path);
+  auto bytes = read_data_bytes(path);
   if (!bytes) {
     const int error = bytes.error();
     const bool about_the_file =

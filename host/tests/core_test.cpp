@@ -1,11 +1,18 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
 
 #include "core/asset_scope.h"
 #include "core/call_message.h"
 #include "core/commands.h"
 #include "core/error_info.h"
 #include "core/events.h"
+#include "core/fd.h"
 #include "core/os_error.h"
+#include "testing/temp_tree.h"
 
 namespace lumvar {
 namespace {
@@ -204,6 +211,47 @@ TEST(PathWithin, ComparesWholeComponents) {
   scope.allow("/tmp");
   EXPECT_TRUE(scope.allows("/tmp/x.png"));
   EXPECT_FALSE(scope.allows("/tmpx/x.png"));
+}
+
+// Every whole-file read in the host goes through read_to_end; the cap is what
+// keeps a growing file or a device from holding the event loop.
+TEST(ReadToEnd, ReadsToTheEndButNeverMoreThanOneBytePastTheLimit) {
+  testing::TempTree tree;
+  constexpr std::size_t kLimit = 100000;  // more than one read's buffer
+  const struct {
+    std::size_t size;
+    std::size_t expected;
+  } cases[] = {
+      {0, 0}, {1, 1}, {kLimit - 1, kLimit - 1}, {kLimit, kLimit}, {kLimit + 1, kLimit + 1}, {3 * kLimit, kLimit + 1}};
+  for (const auto& c : cases) {
+    std::string content(c.size, 'x');
+    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('a' + i % 26);
+    const std::string path = tree.file("f" + std::to_string(c.size), content);
+    const Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(file) << path;
+    Result<std::string, int> bytes = read_to_end(file, kLimit);
+    ASSERT_TRUE(bytes.ok()) << c.size;
+    EXPECT_EQ(bytes.value(), content.substr(0, c.expected)) << c.size;
+  }
+
+  // From where the descriptor stands, not from the start.
+  const Fd file(::open(tree.file("offset", "skip-this|keep").c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_EQ(::lseek(file.get(), 10, SEEK_SET), 10);
+  EXPECT_EQ(read_to_end(file, kLimit).value(), "keep");
+
+  // A pipe has no size to go by; its writer closing is its end.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const Fd reader(ends[0]);
+  Fd writer(ends[1]);
+  ASSERT_EQ(::write(writer.get(), "piped", 5), 5);
+  EXPECT_EQ(writer.close(), 0);
+  EXPECT_EQ(read_to_end(reader, kLimit).value(), "piped");
+
+  const Fd folder(::open(tree.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Result<std::string, int> failed = read_to_end(folder, kLimit);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error(), EISDIR);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -22,7 +23,7 @@
 #include "desktop/system_actions.h"
 #include "files/roots.h"
 #include "files_test_fixture.h"
-#include "shell/gobject_ptr.h"
+#include "platform/gobject_ptr.h"
 
 namespace lumvar {
 namespace {
@@ -194,7 +195,9 @@ TEST_F(SystemActions, PathsOutsideTheAddedFoldersStartNothing) {
       {outside, "Path is outside the added folders"},
       {docs.link("escape.md", outside), "Path is outside the added folders"},
       {docs.path("missing.md"), "Cannot resolve path: No such file or directory (os error 2)"},
-      {docs.path("notes/../../") + "x", "Cannot resolve path: No such file or directory (os error 2)"},
+      // Climbs out of the added folder to a name no other program can have made.
+      {docs.path("notes/../../") + std::filesystem::path(outside).parent_path().filename().string() + "/absent.md",
+       "Cannot resolve path: No such file or directory (os error 2)"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(text_of(open_in_editor(state, choices, c.path)), c.error) << c.path;

@@ -19,7 +19,7 @@
 #include <utility>
 
 #include "core/commands.h"
-#include "fs_fixture.h"
+#include "testing/fs_fixture.h"
 #include "store/app_data.h"
 #include "store/data_dir.h"
 #include "store/store_commands.h"

@@ -40,11 +40,7 @@ std::optional<timespec> timeout_until(std::optional<Clock::time_point> deadline)
 
 }  // namespace
 
-FileDescriptor::~FileDescriptor() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-Watcher::Watcher(Key /*key*/, FileDescriptor inotify, FileDescriptor wake, DebounceTimes times, BatchCallback callback)
+Watcher::Watcher(Key /*key*/, Fd inotify, Fd wake, DebounceTimes times, BatchCallback callback)
     : inotify_(std::move(inotify)),
       wake_(std::move(wake)),
       registry_(inotify_.get(), translator_),
@@ -53,9 +49,9 @@ Watcher::Watcher(Key /*key*/, FileDescriptor inotify, FileDescriptor wake, Debou
 
 Result<std::unique_ptr<Watcher>> Watcher::start(const std::vector<WatchedFolder>& folders, DebounceTimes times,
                                                 BatchCallback callback) {
-  FileDescriptor inotify(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  Fd inotify(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
   if (inotify.get() < 0) return fail(describe_init_failure(errno));
-  FileDescriptor wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+  Fd wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
   if (wake.get() < 0) return fail(describe_init_failure(errno));
   auto watcher = std::make_unique<Watcher>(Key{}, std::move(inotify), std::move(wake), times, std::move(callback));
   // Returning drops the watcher, and closing its descriptor removes the

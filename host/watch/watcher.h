@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/app_state.h"
+#include "core/fd.h"
 #include "core/result.h"
 #include "watch/debouncer.h"
 #include "watch/folder_registry.h"
@@ -15,21 +16,6 @@
 #include "watch/inotify_translator.h"
 
 namespace lumvar {
-
-// Owns one open file descriptor.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  FileDescriptor& operator=(FileDescriptor&&) = delete;
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor();
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Watches a fixed set of folders, non-recursively, through one inotify
 // instance, and delivers debounced batches to its callback on a thread of its
@@ -54,8 +40,7 @@ class Watcher final : public WatchHandle {
     friend class Watcher;
     Key() = default;
   };
-  Watcher(Key /*only start()*/, FileDescriptor inotify, FileDescriptor wake, DebounceTimes times,
-          BatchCallback callback);
+  Watcher(Key /*only start()*/, Fd inotify, Fd wake, DebounceTimes times, BatchCallback callback);
 
  private:
   void run();
@@ -68,8 +53,8 @@ class Watcher final : public WatchHandle {
 
   // Owned. The thread reads and writes everything below except `wake_` and
   // `stopping_`, which the destructor sets.
-  FileDescriptor inotify_;
-  FileDescriptor wake_;
+  Fd inotify_;
+  Fd wake_;
   std::atomic<bool> stopping_{false};
   InotifyTranslator translator_;
   FolderRegistry registry_;

@@ -4,6 +4,7 @@ import { DropOverlay } from "../commands/DropOverlay";
 import { ContextMenu } from "../common/ContextMenu";
 import { cx } from "../common/cx";
 import { useStore } from "../common/store";
+import { FigureLightbox, type LightboxHandle } from "../document/FigureLightbox";
 import { SettingsModal } from "../settings/SettingsModal";
 import { createActions } from "./actions";
 import { NoticeBox } from "./NoticeBox";
@@ -21,7 +22,9 @@ export function AppRoot() {
   const state = useStore(store);
   const lazyReady = useLazyProbe();
   const body = useRef<HTMLDivElement>(null);
-  useStartup(store);
+  // The zoom commands reach an open lightbox through this handle.
+  const lightbox = useRef<LightboxHandle>(null);
+  useStartup(store, lightbox);
 
   const dragSidebar = () => {
     const left = body.current?.getBoundingClientRect().left ?? 0;
@@ -53,6 +56,13 @@ export function AppRoot() {
           y={state.contextMenu.y}
           items={state.contextMenu.items}
           onClose={actions.closeMenu}
+        />
+      )}
+      {state.lightboxFigure !== null && (
+        <FigureLightbox
+          ref={lightbox}
+          svg={state.lightboxFigure}
+          onClose={() => store.update({ lightboxFigure: null })}
         />
       )}
       {state.settingsOpen && (

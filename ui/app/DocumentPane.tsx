@@ -4,13 +4,13 @@ import { noteScrollReport } from "../commands/connectWindow";
 import { DropOverlay } from "../commands/DropOverlay";
 import { cx } from "../common/cx";
 import { linkMenuItems } from "../document/linkMenu";
+import { defaultScrollPosition } from "../document/scrollPosition";
 import { PaneDocument } from "../panes/PaneDocument";
 import { PaneHeader } from "../panes/PaneHeader";
 import type { AppActions } from "./actions";
 import type { AppState, Pane } from "./appState";
 import { openContextMenu } from "./menus";
 import { showInMain, showInRight } from "./paneOps";
-import { defaultScrollPosition } from "./scrollPosition";
 import type { AppStore } from "./store";
 
 interface DocumentPaneProps {

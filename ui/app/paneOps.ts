@@ -11,7 +11,7 @@ import {
   withoutPreview,
 } from "./openFiles";
 import type { OpenFile, OpenFileList, ShowMode } from "./openFiles";
-import { defaultScrollPosition } from "./scrollPosition";
+import { defaultScrollPosition } from "../document/scrollPosition";
 import type { AppStore } from "./store";
 
 // Operations that put files into the panes. Each reads the state when it

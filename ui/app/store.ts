@@ -1,6 +1,6 @@
 import { initialAppState, type AppState, type Pane, type PerPane } from "./appState";
 import { emptyHistory, type PaneHistory } from "./history";
-import type { ScrollPosition } from "./scrollPosition";
+import type { ScrollPosition } from "../document/scrollPosition";
 import { createStore, type Store } from "../common/store";
 
 /**

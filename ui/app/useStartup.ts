@@ -1,13 +1,14 @@
-import { useEffect, useLayoutEffect } from "react";
+import { useEffect, useLayoutEffect, type RefObject } from "react";
 import { shell } from "../bridge/bridge";
 import { connectWindow } from "../commands/connectWindow";
+import type { LightboxZoom } from "../commands/zoom";
 import { keepBrowserMenuToText } from "./browserMenu";
 import { installScrollbarAllowance } from "./scrollbarAllowance";
 import type { AppStore } from "./store";
 import { applyTheme, watchColourScheme } from "./theme";
 
 /** What the window does once it is on screen, and undoes when it goes. */
-export function useStartup(store: AppStore): void {
+export function useStartup(store: AppStore, lightbox: RefObject<LightboxZoom | null>): void {
   // Before the first paint, so rows never shift when the variables arrive.
   useLayoutEffect(() => installScrollbarAllowance(), []);
   useEffect(() => keepBrowserMenuToText(), []);
@@ -20,11 +21,12 @@ export function useStartup(store: AppStore): void {
     );
     // The defaults until the saved settings are read; the restore applies those.
     void applyTheme(store.state.settings.theme);
-    // Host events, keys, drops and the saved session; no enlarged diagram exists yet.
-    const disconnect = connectWindow(store, { lightbox: () => null });
+    // Host events, keys, drops and the saved session; the zoom commands go to
+    // the enlarged diagram while one is open.
+    const disconnect = connectWindow(store, { lightbox: () => lightbox.current });
     return () => {
       disconnect();
       stopWatchingScheme();
     };
-  }, [store]);
+  }, [store, lightbox]);
 }

@@ -11,6 +11,7 @@ import {
 import { pickFolder } from "../app/rootOps";
 import type { AppStore } from "../app/store";
 import { applyTheme } from "../app/theme";
+import { preparePrintDiagrams } from "../document/diagrams";
 import { printFocusedPane } from "../document/print";
 import { openWebsite } from "../settings/helpWebsite";
 import { buildSessionSnapshot, sessionStateOf, type SessionRecord } from "../settings/sessionRecord";
@@ -89,7 +90,10 @@ export function createActionTable(store: AppStore, options: WindowOptions): Acti
     zoomOut: () => zoom("out", zoomDeps),
     actualSize: () => zoom("actual", zoomDeps),
     printFocusedPane: () =>
-      printFocusedPane(store.state.focusedPane, { onError: (text) => showNotice(store, "error", text) }),
+      printFocusedPane(store.state.focusedPane, {
+        onError: (text) => showNotice(store, "error", text),
+        prepareDiagrams: preparePrintDiagrams,
+      }),
     copyMarkdownSelectionOrFile: () => copyMarkdownSelectionOrFile({ state: store.state, notify }),
   };
 }

@@ -77,17 +77,42 @@ describe("openPaths", () => {
   });
 
   it.each<[string, string[], Pane, string[]]>([
-    ["a missing path", ["/nowhere/x.md"], "main", ["info: Skipped 1 non-Markdown item(s)"]],
-    ["two others", ["/w/notes/pic.png", "/gone"], "main", ["info: Skipped 2 non-Markdown item(s)"]],
+    ["a missing path is named", ["/nowhere/x.md"], "main", ["error: Not found: /nowhere/x.md"]],
     [
-      "a mix: the last notice is the count",
+      "two others",
+      ["/w/notes/pic.png", "/w/notes/pic.png"],
+      "main",
+      ["info: Skipped 2 non-Markdown item(s)"],
+    ],
+    [
+      "missing and other paths share one notice",
+      ["/gone", "/w/notes/pic.png", "/also/gone.md"],
+      "main",
+      ["error: Not found: /gone, /also/gone.md · Skipped 1 non-Markdown item(s)"],
+    ],
+    [
+      "past three missing paths the rest are counted",
+      ["/m1", "/m2", "/m3", "/m4", "/m5"],
+      "main",
+      ["error: Not found: /m1, /m2, /m3, … (+2)"],
+    ],
+    [
+      "a mix: the last notice is what was left out",
       ["/outside/plan.md", "/gone"],
       "main",
-      ["info: Added the parent folder to the list: /outside", "info: Skipped 1 non-Markdown item(s)"],
+      ["info: Added the parent folder to the list: /outside", "error: Not found: /gone"],
     ],
   ])("%s", async (_, paths, pane, expected) => {
     await openPaths(paths, pane, deps);
     expect(notices).toEqual(expected);
+  });
+
+  it("a missing path among others leaves the rest to open as usual", async () => {
+    await openPaths(["/w/notes/a.md", "/nowhere/x.md", "/w/notes/deep", "/w/notes/b.md"], "main", deps);
+    expect(listed()).toEqual(["/w/notes/a.md", "/w/notes/b.md"]);
+    expect(rootPaths()).toEqual(["/w/notes", "/w/notes/deep"]);
+    expect(store.state.mainDoc?.path).toBe("/w/notes/a.md");
+    expect(notices).toEqual(["error: Not found: /nowhere/x.md"]);
   });
 
   it("a folder the host refuses ends the walk: later items are not processed", async () => {

@@ -8,7 +8,7 @@ import { subscribeHostEvent } from "./hostEvents";
 
 // Dropped paths and paths handed over by the desktop take one road: folders
 // are added, Markdown files opened (their folder added first when no added
-// folder holds them), anything else skipped.
+// folder holds them), missing paths named in a notice, anything else skipped.
 
 /** One result of classify_paths. */
 export interface PathClass {
@@ -32,11 +32,16 @@ function appendRoot(deps: OpenPathsDeps, entry: NodeEntry): void {
 
 interface Walk {
   readonly files: string[];
+  /** Paths that name nothing (or nothing this user may reach), as given. */
+  readonly missing: string[];
   skipped: number;
 }
 
+/** How many missing paths a notice names before it only counts the rest. */
+const MISSING_NAMED = 3;
+
 async function walk(classes: readonly PathClass[], deps: OpenPathsDeps): Promise<Walk> {
-  const result: Walk = { files: [], skipped: 0 };
+  const result: Walk = { files: [], missing: [], skipped: 0 };
   for (const { path, kind } of classes) {
     if (kind === "dir") {
       appendRoot(deps, await invoke<NodeEntry>("add_root", { path }));
@@ -47,6 +52,8 @@ async function walk(classes: readonly PathClass[], deps: OpenPathsDeps): Promise
         deps.notify("info", translate("autoAddedRoot", { path: entry.path }));
       }
       result.files.push(path);
+    } else if (kind === "missing") {
+      result.missing.push(path);
     } else {
       result.skipped += 1;
     }
@@ -75,7 +82,23 @@ export async function openPaths(paths: readonly string[], pane: Pane, deps: Open
     return;
   }
   await openAll(found.files, pane, deps);
-  if (found.skipped > 0) deps.notify("info", translate("dropSkipped", { count: found.skipped }));
+  reportLeftOut(found, deps);
+}
+
+/**
+ * One notice for what was not opened, since a later notice would hide an
+ * earlier one: the missing paths by name (the reader needs to know which),
+ * then the count of other skipped items.
+ */
+function reportLeftOut({ missing, skipped }: Walk, deps: OpenPathsDeps): void {
+  const parts: string[] = [];
+  if (missing.length > 0) {
+    const named = missing.slice(0, MISSING_NAMED).join(", ");
+    const more = missing.length - MISSING_NAMED;
+    parts.push(translate("pathsNotFound", { paths: more > 0 ? `${named}, … (+${more})` : named }));
+  }
+  if (skipped > 0) parts.push(translate("dropSkipped", { count: skipped }));
+  if (parts.length > 0) deps.notify(missing.length > 0 ? "error" : "info", parts.join(" · "));
 }
 
 /** Opens whatever the desktop handed over since the last pull. */

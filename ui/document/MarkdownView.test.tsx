@@ -122,4 +122,25 @@ describe("MarkdownView", () => {
     act(() => body.querySelector<HTMLButtonElement>(".lumvar-copy-btn")?.click());
     expect(onCopyText).toHaveBeenCalledWith("const a = 1;\n");
   });
+
+  it("carries the remembered anchor across a rewrite of the same file only", () => {
+    const onScrollPos = vi.fn();
+    const scrollPos = {
+      ratio: 0.4,
+      line: 6,
+      endLine: 9,
+      offset: 12,
+      blockH: 40,
+      atTop: false,
+      atTail: false,
+    };
+    show(baseProps({ scrollPos, onScrollPos }));
+    show(baseProps({ scrollPos, onScrollPos, themeTick: 1 }));
+    show(baseProps({ scrollPos, onScrollPos, filePath: "/w/docs/other.md", content: `x\n\n${DOCUMENT}` }));
+    expect(onScrollPos).not.toHaveBeenCalled();
+
+    show(baseProps({ scrollPos, onScrollPos }));
+    show(baseProps({ scrollPos, onScrollPos, content: `Inserted.\n\n${DOCUMENT}` }));
+    expect(onScrollPos).toHaveBeenCalledExactlyOnceWith({ ...scrollPos, line: 8, endLine: 11 });
+  });
 });

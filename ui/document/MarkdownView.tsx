@@ -1,4 +1,4 @@
-import { useLayoutEffect, useRef, useState } from "react";
+import { useLayoutEffect, useRef, useState, useSyncExternalStore } from "react";
 import { invoke } from "../bridge/bridge";
 import { translate } from "../i18n/i18n";
 import {
@@ -9,8 +9,18 @@ import {
   type LinkActions,
   type LinkContext,
 } from "./links";
+import { scheduleDiagramPass } from "./diagramPass";
+import { applyImagePolicy } from "./images";
+import { MIN_OUTLINE_HEADINGS } from "./outline";
+import { OutlinePanel } from "./OutlinePanel";
+import { OutlineTracker } from "./outlineTracker";
 import { PLAIN_TEXT_THRESHOLD } from "./pipeline";
 import { renderDocumentBody } from "./renderCycle";
+import type { ScrollPosition } from "./scrollPosition";
+import { useScrollMemory } from "./useScrollMemory";
+import { useScrollFrame } from "./scrollFrame";
+import { SearchBar } from "./SearchBar";
+import { useFind } from "./useFind";
 import "./document.css";
 
 export interface MarkdownViewProps extends LinkActions {
@@ -22,10 +32,18 @@ export interface MarkdownViewProps extends LinkActions {
   roots: readonly string[];
   /** Raised by the application whenever the page's colour scheme changes; a change re-renders. */
   themeTick?: number;
+  /** This pane takes the find shortcut (and Escape for its find bar). */
+  focused?: boolean;
   /** The outline panel is shown; any click in the text asks for it to close. */
   outlineOpen?: boolean;
+  /** Told after each render whether the document has an outline (at least two headings). */
+  onOutlineAvailable?(available: boolean): void;
   /** Puts a code block's text on the clipboard; the host's copy_text when not given. */
   onCopyText?(text: string): Promise<unknown>;
+  /** The position remembered for this path in this pane; the top when not given. */
+  scrollPos?: ScrollPosition;
+  /** The reader's position changed: scrolled by them, or carried across a reload. */
+  onScrollPos?(position: ScrollPosition): void;
 }
 
 /** The path and text of the last render; a re-render of the same file is told apart from a new file by it. */
@@ -40,21 +58,24 @@ function hostCopyText(text: string): Promise<unknown> {
 
 /**
  * One document in a pane. The instance lives as long as its pane shows any
- * document: mount it without a per-document key so later reading aids (find
+ * document: mount it without a per-document key so its reading aids (find
  * bar, outline) keep their state from one document to the next.
  *
  * The body's HTML is owned here, imperatively: React renders the frame and
- * never touches the body's children. Where later passes plug in:
+ * never touches the body's children. Where passes plug in:
  * - diagrams: after the frame, when the body holds `pre > code.language-mermaid`,
- *   replacing those blocks and then running addCopyButtons again;
+ *   replacing those blocks and then giving them copy and zoom buttons;
  * - find bar (`search-bar`) and outline (`aside.outline`): siblings of the
- *   scroller, fed from the body after each render;
- * - scroll memory: the scroller's scroll events, and a restore at the end of
- *   each render using `previousRender`.
+ *   scroller; the search marks hits in the body after paint, the outline
+ *   takes its headings at each render and follows the scroller's frames;
+ * - scroll memory (useScrollMemory): a restore at the end of each render
+ *   using `previousRender`; the diagram pass calls `scrollMemory.afterDiagrams()`
+ *   once it has drawn at least one diagram.
  */
 export function MarkdownView(props: MarkdownViewProps) {
-  const { filePath, content, themeTick = 0 } = props;
+  const { filePath, content, themeTick = 0, focused = false, outlineOpen = false } = props;
   const bodyRef = useRef<HTMLDivElement>(null);
+  const scrollerRef = useRef<HTMLDivElement>(null);
   const latest = useRef(props);
   const previousRender = useRef<RenderedDocument | null>(null);
   const [pending] = useState(() => new PendingOpen());
@@ -65,19 +86,60 @@ export function MarkdownView(props: MarkdownViewProps) {
     latest.current = props;
   });
 
-  // Render before paint, so a new document never flashes unprocessed.
+  const scrollMemory = useScrollMemory(scrollerRef, bodyRef, latest);
+
+  const find = useFind({
+    body: bodyRef,
+    scroller: scrollerRef,
+    focused,
+    filePath,
+    content,
+    renderKey: themeTick,
+  });
+  const [outline] = useState(() => new OutlineTracker());
+  const headings = useSyncExternalStore(outline.subscribe, outline.getSnapshot);
+  const session = find.session;
+
+  // The current heading follows the reader once per frame of scrolling, and
+  // is found again when the panel opens or the headings change.
+  useScrollFrame(scrollerRef, () => {
+    if (latest.current.outlineOpen) outline.follow(scrollerRef.current);
+  });
+  useLayoutEffect(() => {
+    if (outlineOpen) outline.follow(scrollerRef.current);
+  }, [outline, outlineOpen, headings.entries]);
+
+  // Render before paint, so a new document never flashes unprocessed, nor at the wrong place.
   useLayoutEffect(() => {
     const body = bodyRef.current;
     if (!body) return;
-    renderDocumentBody(body, {
+    const previous = previousRender.current;
+    session.forgetHits();
+    const plainText = renderDocumentBody(body, {
       filePath,
       content,
       roots: latest.current.roots,
       copyText: (text) => (latest.current.onCopyText ?? hostCopyText)(text),
       onNotice: (text) => latest.current.onNotice(text),
     });
-    previousRender.current = { path: filePath, text: content };
-  }, [filePath, content, themeTick]);
+    const available = outline.collect(plainText ? null : body);
+    latest.current.onOutlineAvailable?.(available);
+    const current = { path: filePath, text: content };
+    scrollMemory.afterRender(previous, current);
+    previousRender.current = current;
+    // Diagrams arrive after the text is on screen; the next render or the
+    // view's removal cancels a pass still running.
+    return scheduleDiagramPass(body, {
+      copyText: (text) => (latest.current.onCopyText ?? hostCopyText)(text),
+      onNotice: (text) => latest.current.onNotice(text),
+      onZoomFigure: (svg) => latest.current.onZoomFigure?.(svg),
+      // Images in diagram labels obey the same rules as the document's own.
+      prepareFigure: (figure) => applyImagePolicy(figure, filePath, latest.current.roots),
+      // Drawn diagrams shift everything below them: scroll memory rebuilds its
+      // block index and puts the reader back unless they have scrolled since.
+      afterDrawn: () => scrollMemory.afterDiagrams(),
+    });
+  }, [filePath, content, themeTick, scrollMemory, session, outline]);
 
   // Clicks, middle clicks and context menus on the body; the page itself never navigates.
   useLayoutEffect(() => {
@@ -103,9 +165,29 @@ export function MarkdownView(props: MarkdownViewProps) {
   return (
     <div className="markdown-pane">
       {plain && <div className="plain-banner">{translate("plainFallbackNotice")}</div>}
-      <div className="markdown-scroller">
+      {find.open && (
+        <SearchBar
+          query={find.query}
+          count={find.count}
+          index={find.index}
+          searched={find.searched}
+          input={find.input}
+          onQuery={find.setQuery}
+          onStep={find.step}
+          onClose={find.close}
+        />
+      )}
+      <div className="markdown-scroller" ref={scrollerRef}>
         <div className="markdown-body" ref={bodyRef} />
       </div>
+      {headings.entries.length >= MIN_OUTLINE_HEADINGS && (
+        <OutlinePanel
+          entries={headings.entries}
+          current={headings.current}
+          open={outlineOpen}
+          onSelect={(index) => outline.select(index, scrollerRef.current)}
+        />
+      )}
     </div>
   );
 }

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { addCopyButtons, COPIED_MS } from "./copyButtons";
+import { claim } from "./ownMarkup";
 
 let body: HTMLElement;
 
@@ -12,7 +13,11 @@ beforeEach(() => {
     '<pre id="placed" style="position: absolute"><code>x</code></pre>',
     '<div class="lumvar-mermaid" id="diagram" data-src="graph TD; A-->B"><svg></svg></div>',
     '<div class="lumvar-mermaid lumvar-mermaid-print" id="print"><svg></svg></div>',
+    '<div class="lumvar-mermaid" id="forged" data-src="written by the document"><svg></svg></div>',
   ].join("");
+  // The diagram pass made these two; the third is the same markup from the document.
+  claim(body.querySelector("#diagram") as Element, "diagram");
+  claim(body.querySelector("#print") as Element, "diagram-print");
   document.body.replaceChildren(body);
 });
 afterEach(() => vi.useRealTimers());
@@ -34,10 +39,10 @@ describe("addCopyButtons", () => {
       () => undefined,
     );
     expect(
-      ["code", "bare", "plain", "placed", "diagram", "print"].map(
+      ["code", "bare", "plain", "placed", "diagram", "print", "forged"].map(
         (id) => body.querySelectorAll(`#${id} > .lumvar-copy-btn`).length,
       ),
-    ).toEqual([1, 0, 0, 1, 1, 0]);
+    ).toEqual([1, 0, 0, 1, 1, 0, 0]);
     const copy = button("code");
     expect([copy?.type, copy?.title, copy?.getAttribute("aria-label")]).toEqual([
       "button",

@@ -1,3 +1,5 @@
+import { ownElements } from "./ownMarkup";
+
 /** How long a copy button shows its check mark after a successful copy. */
 export const COPIED_MS = 1200;
 
@@ -54,7 +56,8 @@ export function addCopyButtons(
     const code = pre.querySelector(":scope > code");
     if (code) blocks.push([pre, () => code.textContent ?? ""]);
   }
-  for (const diagram of body.querySelectorAll(".lumvar-mermaid:not(.lumvar-mermaid-print)[data-src]")) {
+  // Only diagrams the view drew: the same markup written by the document is ordinary content.
+  for (const diagram of ownElements(body, ".lumvar-mermaid[data-src]", "diagram")) {
     blocks.push([diagram, () => diagram.getAttribute("data-src") ?? ""]);
   }
   const fresh = blocks.filter(([block]) => !block.querySelector(":scope > .lumvar-copy-btn"));

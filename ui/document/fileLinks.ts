@@ -1,3 +1,4 @@
+import { claim } from "./ownMarkup";
 import { scanFileNames } from "./fileNameScan";
 import { isMarkdownPath, resolveDocumentRef } from "./paths";
 
@@ -63,7 +64,7 @@ function linkNode(node: Text, docPath: string, roots: readonly string[], budget:
 }
 
 function fileLink(doc: Document, text: string, path: string): HTMLSpanElement {
-  const span = doc.createElement("span");
+  const span = claim(doc.createElement("span"), "file-link");
   span.className = "lumvar-filelink";
   span.dataset.path = path;
   span.title = path;

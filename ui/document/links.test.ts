@@ -10,6 +10,7 @@ import {
   PIN_WINDOW_MS,
   type LinkContext,
 } from "./links";
+import { claim } from "./ownMarkup";
 import { renderMarkdown } from "./pipeline";
 import { installFakeHost, type FakeHost } from "../common/fakeHost";
 
@@ -171,12 +172,35 @@ describe("primary click", () => {
   it("zooms a drawn diagram and ignores its print copy", () => {
     body.insertAdjacentHTML(
       "beforeend",
-      '<div class="lumvar-mermaid"><svg id="s"><g><text>A</text></g></svg></div><div class="lumvar-mermaid lumvar-mermaid-print"><svg></svg></div>',
+      '<div class="lumvar-mermaid" id="drawn"><svg id="s"><g><text>A</text></g></svg></div><div class="lumvar-mermaid lumvar-mermaid-print" id="copy"><svg></svg></div>',
     );
-    click(body.querySelector(".lumvar-mermaid text") as Element);
+    claim(body.querySelector("#drawn") as Element, "diagram");
+    claim(body.querySelector("#copy") as Element, "diagram-print");
+    click(body.querySelector("#drawn text") as Element);
     expect(ctx.onZoomFigure).toHaveBeenCalledWith(body.querySelector("#s")?.outerHTML);
-    click(body.querySelector(".lumvar-mermaid-print svg") as Element);
+    click(body.querySelector("#copy svg") as Element);
     expect(ctx.onZoomFigure).toHaveBeenCalledTimes(1);
+  });
+
+  it("treats the view's markup written by the document as plain content", () => {
+    body.insertAdjacentHTML(
+      "beforeend",
+      '<div class="lumvar-mermaid" data-src="x"><svg><text id="t">A</text></svg></div>' +
+        '<span class="lumvar-filelink" data-path="/w/docs/next.md" id="f">next</span>',
+    );
+    const forgedLink = body.querySelector("#f") as Element;
+    for (const event of [
+      click(body.querySelector("#t") as Element),
+      click(forgedLink),
+      fire(forgedLink, "auxclick", handleBodyAuxClick, 1),
+      fire(forgedLink, "contextmenu", handleBodyContextMenu, 2),
+    ]) {
+      expect(event.defaultPrevented).toBe(false);
+    }
+    expect(ctx.onZoomFigure).not.toHaveBeenCalled();
+    expect(ctx.onOpenMarkdown).not.toHaveBeenCalled();
+    expect(ctx.onOpenInRightPane).not.toHaveBeenCalled();
+    expect(ctx.onLinkMenu).not.toHaveBeenCalled();
   });
 });
 

@@ -1,5 +1,6 @@
 import { invoke } from "../bridge/bridge";
 import { translate } from "../i18n/i18n";
+import { closestOwn } from "./ownMarkup";
 import { hasScheme, isMarkdownPath, resolveDocumentRef, splitFragment } from "./paths";
 
 /** What a link in a document points at, for the link context menu. */
@@ -12,7 +13,6 @@ export const PIN_WINDOW_MS = 400;
 const WEB_URL = /^https?:/i;
 // Image-map areas are links too; they must not navigate the page either.
 const LINK = "a, area";
-const DIAGRAM = ".lumvar-mermaid:not(.lumvar-mermaid-print)";
 
 /** The document a click just opened, pinned by a quick further click anywhere in the body. */
 export class PendingOpen {
@@ -92,14 +92,15 @@ export function handleBodyClick(event: PointerEventLike, ctx: LinkContext): void
     return;
   }
   const element = targetElement(event);
-  const diagram = closestIn(ctx.body, element, DIAGRAM);
+  // Only what the view itself made counts: a document's own copy of this markup is plain content.
+  const diagram = closestOwn(ctx.body, element, "diagram");
   if (diagram) {
     event.preventDefault();
     const svg = diagram.querySelector(":scope > svg");
     if (svg) ctx.onZoomFigure?.(svg.outerHTML);
     return;
   }
-  const fileLink = closestIn(ctx.body, element, ".lumvar-filelink");
+  const fileLink = closestOwn(ctx.body, element, "file-link");
   if (fileLink) {
     event.preventDefault();
     const path = fileLink.getAttribute("data-path");
@@ -169,7 +170,7 @@ function scrollToFragment(body: HTMLElement, fragment: string): void {
 export function handleBodyAuxClick(event: PointerEventLike, ctx: LinkContext): void {
   if (event.button !== 1) return;
   const element = targetElement(event);
-  const fileLink = closestIn(ctx.body, element, ".lumvar-filelink");
+  const fileLink = closestOwn(ctx.body, element, "file-link");
   const filePath = fileLink?.getAttribute("data-path");
   if (fileLink && filePath) {
     event.preventDefault();
@@ -188,7 +189,7 @@ export function handleBodyAuxClick(event: PointerEventLike, ctx: LinkContext): v
 /** Context menu on a link: the application shows its own menu for Markdown and web targets. */
 export function handleBodyContextMenu(event: PointerEventLike, ctx: LinkContext): void {
   const element = targetElement(event);
-  const fileLink = closestIn(ctx.body, element, ".lumvar-filelink");
+  const fileLink = closestOwn(ctx.body, element, "file-link");
   const filePath = fileLink?.getAttribute("data-path");
   let target: LinkTarget | null = null;
   if (fileLink && filePath) {

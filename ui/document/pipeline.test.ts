@@ -151,6 +151,101 @@ describe("renderMarkdown code blocks", () => {
   });
 });
 
+describe("renderMarkdown tags that would swallow the rest of a document", () => {
+  const NAMES = ["title", "TEXTAREA", "Style", "xmp", "iframe", "noembed", "NoFrames", "script", "plaintext"];
+
+  /** The text of every paragraph and heading, in order. */
+  function blocks(host: Element): string[] {
+    return Array.from(host.querySelectorAll("p, h2"), (el) => `${el.localName}: ${el.textContent}`);
+  }
+
+  it.each(NAMES)("<%s> in prose shows as text and every later block renders", (name) => {
+    const host = render(
+      `Before <${name}> inline.\n\nMore text after it.\n\n## A heading\n\nLast paragraph.\n`,
+    );
+    expect(blocks(host)).toEqual([
+      `p: Before <${name}> inline.`,
+      "p: More text after it.",
+      "h2: A heading",
+      "p: Last paragraph.",
+    ]);
+    expect(host.querySelector(name)).toBeNull();
+  });
+
+  it.each(NAMES)("<%s> inside an HTML block shows as text and every later block renders", (name) => {
+    const host = render(`Before.\n\n<div>\n<${name}>\n</div>\n\nAfter the block.\n\n## A heading\n`);
+    expect(blocks(host)).toEqual(["p: Before.", "p: After the block.", "h2: A heading"]);
+    expect(host.querySelector("div")?.textContent).toBe(`\n<${name}>\n`);
+  });
+
+  it.each([
+    [
+      "a closed plaintext element",
+      "<plaintext>x</plaintext> and more\n\nAfter.\n",
+      "<plaintext>x</plaintext> and more",
+    ],
+    ["a tag with attributes", 'Put <title lang="en"> here\n\nAfter.\n', 'Put <title lang="en"> here'],
+    ["a self-closing tag", "Put <iframe/> here\n\nAfter.\n", "Put <iframe/> here"],
+    [
+      "an inline style element",
+      "A <style>p { color: red }</style> rule\n\nAfter.\n",
+      "A <style>p { color: red }</style> rule",
+    ],
+  ])("%s shows as text", (_name, text, first) => {
+    expect(blocks(render(text))).toEqual([`p: ${first}`, "p: After."]);
+  });
+
+  it("renders GitHub's own example of the filter", () => {
+    const host = render(
+      "<strong> <title> <style> <em>\n\n<blockquote>\n  <xmp> is disallowed.  <XMP> is also disallowed.\n</blockquote>\n",
+    );
+    expect(host.querySelector("title, style, xmp")).toBeNull();
+    expect(host.querySelector("p > strong")?.textContent).toBe(" <title> <style> ");
+    expect(host.querySelector("p > strong > em")).not.toBeNull();
+    expect(host.querySelector("blockquote")?.textContent).toBe(
+      "\n  <xmp> is disallowed.  <XMP> is also disallowed.\n",
+    );
+  });
+
+  it.each([
+    [
+      "at the very start of the document",
+      "<style>\np { color: red; }\n</style>\n\nAfter.\n",
+      "\np { color: red; }\n",
+    ],
+    [
+      "after other blocks",
+      'Before.\n\n<style media="screen">p { color: red; }</style>\n\nAfter.\n',
+      "p { color: red; }",
+    ],
+    ["inside a div", "<div>\n<style>.a { margin: 0 }</style>\n</div>\n\nAfter.\n", ".a { margin: 0 }"],
+    ["with a quoted > in its start tag", '<div>\n<style title="a>b">p{}</style>\n</div>\n\nAfter.\n', "p{}"],
+  ])("a complete style element in one HTML block stays a style element %s", (_name, text, rules) => {
+    const host = render(text);
+    expect(Array.from(host.querySelectorAll("style"), (style) => style.textContent)).toEqual([rules]);
+    expect(blocks(host).at(-1)).toBe("p: After.");
+  });
+
+  it.each([
+    ["unclosed in its block", "<div>\n<style>\np{}\n</div>\n\nAfter.\n", "\n<style>\np{}\n"],
+    [
+      "whose end tag is inside its own attribute",
+      '<div>\n<style title="a>b</style>">\n</div>\n\nAfter.\n',
+      '\n<style title="a>b</style>">\n',
+    ],
+    [
+      "opened inside a comment",
+      "<div>\n<!-- <style> -->\n<b>Tag:</b> <title>\n</style>\n</div>\n\nAfter.\n",
+      "\n\nTag: <title>\n\n",
+    ],
+  ])("a style tag %s is not kept and hides nothing", (_name, text, shown) => {
+    const host = render(text);
+    expect(host.querySelector("style, title")).toBeNull();
+    expect(host.querySelector("div")?.textContent).toBe(shown);
+    expect(blocks(host)).toEqual(["p: After."]);
+  });
+});
+
 describe("renderMarkdown inline features and sanitising", () => {
   it("renders task items as disabled checkboxes without labels", () => {
     const host = render("- [ ] open\n- [x] done\n- [X] also\n- plain\n");

@@ -6,6 +6,7 @@ import { translate } from "../i18n/i18n";
 import { splitFrontMatter } from "./frontMatter";
 import { highlightCode } from "./highlight";
 import { addSourceLines, type RenderEnv } from "./sourceLines";
+import { addTagFilter } from "./tagFilter";
 import { wellFormed } from "./wellFormed";
 
 /** Told the name of each step of a render as it completes; the render benchmark times the steps with it. */
@@ -31,11 +32,15 @@ md.linkify.set({ fuzzyLink: false, fuzzyEmail: false });
 // Checkboxes are read-only: this viewer never writes the document.
 md.use(taskLists, { enabled: false });
 md.use(anchor, { slugify: headingSlug });
+addTagFilter(md);
 addSourceLines(md);
 
 // Form controls and dialogs have no business in a read-only document; the
-// sanitiser drops the elements and keeps their text in place.
-const FORBID_TAGS = ["form", "button", "select", "textarea", "dialog"];
+// sanitiser drops the elements and keeps their text in place. FORCE_BODY parses
+// the fragment as body content from its first character: otherwise a style
+// element at the very start of a document would land in the parser's head
+// and be lost.
+const SANITISE = { FORBID_TAGS: ["form", "button", "select", "textarea", "dialog"], FORCE_BODY: true };
 
 /** The anchor plug-in's own slug rule, made safe for text with lone surrogates. */
 function headingSlug(text: string): string {
@@ -44,7 +49,7 @@ function headingSlug(text: string): string {
 
 /** Renders one document to a sanitised HTML fragment. Never throws. */
 export function renderMarkdown(text: string): string {
-  return DOMPurify.sanitize(renderUnsafe(text), { FORBID_TAGS });
+  return DOMPurify.sanitize(renderUnsafe(text), SANITISE);
 }
 
 /**
@@ -56,7 +61,7 @@ export function renderMarkdown(text: string): string {
 export function renderMarkdownFragment(text: string, mark?: PhaseMark): DocumentFragment {
   const html = renderUnsafe(text);
   mark?.("markdown + highlight");
-  const fragment = DOMPurify.sanitize(html, { FORBID_TAGS, RETURN_DOM_FRAGMENT: true });
+  const fragment = DOMPurify.sanitize(html, { ...SANITISE, RETURN_DOM_FRAGMENT: true });
   mark?.("sanitise");
   // The sanitiser gives nothing only for input the HTML parser cannot take, which rendered text never is.
   return fragment ?? document.createDocumentFragment();

@@ -1,6 +1,8 @@
 import { describe, expect, it } from "vitest";
 import corpus from "./fixtures/xss-corpus.json";
+import { addZoomButtons } from "./diagrams";
 import { applyImagePolicy } from "./images";
+import { handleBodyAuxClick, handleBodyClick, handleBodyContextMenu, PendingOpen } from "./links";
 import { renderMarkdown } from "./pipeline";
 import { renderDocumentBody } from "./renderCycle";
 
@@ -75,6 +77,58 @@ describe("known XSS payloads", () => {
     expect(problems(parsed)).toEqual([]);
     expect(problems(viewed)).toEqual([]);
   });
+
+  // Markup dressed as the view's own (diagrams, file links, error lines) is
+  // ordinary content: no buttons, and no click, middle click or context menu
+  // on it reaches the lightbox, the panes or the link menu.
+  it.each(corpus.filter(({ kind }) => kind === "impersonation"))(
+    "inert lookalike: $payload",
+    ({ payload }) => {
+      const body = document.createElement("div");
+      document.body.replaceChildren(body);
+      renderDocumentBody(body, {
+        filePath: DOC,
+        content: payload,
+        roots: ROOTS,
+        copyText: async () => null,
+        onNotice: () => {},
+      });
+      addZoomButtons(body, "Zoom diagram", () => {
+        throw new Error("zoomed a forgery");
+      });
+      const buttons = Array.from(
+        body.querySelectorAll("button"),
+        (button) => button.parentElement?.localName,
+      );
+      expect(buttons.every((parent) => parent === "pre")).toBe(true);
+      const acted: string[] = [];
+      const ctx = {
+        body,
+        filePath: DOC,
+        roots: ROOTS,
+        outlineOpen: false,
+        pending: new PendingOpen(),
+        now: 0,
+        onOpenMarkdown: (path: string) => acted.push(`open ${path}`),
+        onPinMarkdown: (path: string) => acted.push(`pin ${path}`),
+        onOpenInRightPane: (path: string) => acted.push(`right ${path}`),
+        onLinkMenu: () => acted.push("menu"),
+        onNotice: () => undefined,
+        onZoomFigure: () => acted.push("zoom"),
+      };
+      for (const element of body.querySelectorAll("[class*='lumvar-'], [data-path], [data-src], svg *")) {
+        if (element.closest("pre")) continue;
+        for (const [type, handler, button] of [
+          ["click", handleBodyClick, 0],
+          ["auxclick", handleBodyAuxClick, 1],
+          ["contextmenu", handleBodyContextMenu, 2],
+        ] as const) {
+          handler({ target: element, button, clientX: 1, clientY: 1, preventDefault: () => undefined }, ctx);
+          expect(acted, `${type} on ${element.outerHTML.slice(0, 60)}`).toEqual([]);
+        }
+      }
+    },
+  );
 
   it("catches each kind of problem it looks for", () => {
     const body = document.createElement("div");

@@ -97,6 +97,7 @@ export const en = {
   dropHint: "Drop Markdown files or folders to open",
   autoAddedRoot: "Added the parent folder to the list: {path}",
   dropSkipped: "Skipped {count} non-Markdown item(s)",
+  pathsNotFound: "Not found: {paths}",
   versionLabel: "v{version}",
   plainFallbackNotice: "Large file — showing plain text (GFM-style rendering skipped)",
   "hostError.fileTooLarge":
@@ -203,6 +204,7 @@ export const ja: Readonly<Record<MessageKey, string>> = {
   dropHint: "Markdown ファイル / フォルダをドロップで開く",
   autoAddedRoot: "親フォルダを一覧に追加しました: {path}",
   dropSkipped: "Markdown 以外の {count} 件はスキップしました",
+  pathsNotFound: "見つかりません: {paths}",
   versionLabel: "v{version}",
   plainFallbackNotice: "巨大ファイルのためプレーンテキスト表示です（GFM風レンダリングは省略）",
   "hostError.fileTooLarge":

@@ -1,4 +1,4 @@
-import type { ScrollPosition } from "../app/scrollPosition";
+import type { ScrollPosition } from "../document/scrollPosition";
 import type { Point } from "../common/pointer";
 import { MarkdownView } from "../document/MarkdownView";
 import type { LinkTarget } from "../document/links";
@@ -24,11 +24,7 @@ export interface PaneDocumentProps {
   readonly onZoomFigure: (svg: string) => void;
 }
 
-/**
- * The document shown in a pane. Everything a pane knows is handed over here;
- * the view takes what it uses (scroll memory, focus and the outline's
- * availability reach it as it grows).
- */
+/** The document shown in a pane: everything a pane knows is handed to the view. */
 export function PaneDocument(props: PaneDocumentProps) {
   return (
     <MarkdownView
@@ -36,7 +32,10 @@ export function PaneDocument(props: PaneDocumentProps) {
       content={props.content}
       roots={props.roots}
       themeTick={props.themeTick}
+      focused={props.focused}
       outlineOpen={props.outlineOpen}
+      scrollPos={props.scrollPos}
+      onScrollPos={props.onScrollPos}
       onCopyText={props.onCopyText}
       onOpenMarkdown={props.onOpenMarkdown}
       onPinMarkdown={props.onPinMarkdown}
@@ -44,6 +43,7 @@ export function PaneDocument(props: PaneDocumentProps) {
       onLinkMenu={(target, x, y) => props.onLinkMenu(target, { x, y })}
       onNotice={props.onNotice}
       onOutlineOpenChange={props.onOutlineOpenChange}
+      onOutlineAvailable={props.onOutlineAvailable}
       onZoomFigure={props.onZoomFigure}
     />
   );

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { defaultScrollPosition, type ScrollPosition } from "../app/scrollPosition";
+import { defaultScrollPosition, type ScrollPosition } from "../document/scrollPosition";
 import {
   buildSessionSnapshot,
   parseSessionText,
@@ -8,7 +8,6 @@ import {
   sessionScrollMaps,
   type SessionState,
 } from "./sessionRecord";
-import { parseScrollPosition, scrollPositionFromRatio } from "./scrollPosition";
 
 const pos = (fields: Partial<ScrollPosition>): ScrollPosition => ({ ...defaultScrollPosition(), ...fields });
 const anchor = pos({ ratio: 0.4, line: 12, endLine: 15, offset: 7.5, blockH: 40, atTop: false });
@@ -42,37 +41,6 @@ describe("parseSessionText", () => {
       currentFile: "/w/a.md",
       rightFile: null,
     });
-  });
-});
-
-describe("parseScrollPosition", () => {
-  it.each<[string, unknown, ScrollPosition | null]>([
-    ["null", null, null],
-    ["a number", 0.5, null],
-    ["a list", [0.5], null],
-    ["an empty record", {}, pos({ atTop: false })],
-    ["a whole record", { ...anchor }, anchor],
-    [
-      "out-of-range and odd values",
-      { ratio: 3, line: 4.9, endLine: -1, offset: -3, blockH: "40", atTop: 1, atTail: true },
-      pos({ ratio: 1, line: 4, endLine: null, offset: 0, blockH: 0, atTop: false, atTail: true }),
-    ],
-    ["a negative ratio", { ratio: -0.5, atTop: true }, pos({ ratio: 0, atTop: true })],
-    ["an infinite line", { ratio: 0.2, line: Number.POSITIVE_INFINITY }, pos({ ratio: 0.2, atTop: false })],
-  ])("%s", (_, value, expected) => {
-    expect(parseScrollPosition(value)).toEqual(expected);
-  });
-});
-
-describe("scrollPositionFromRatio", () => {
-  it.each<[unknown, ScrollPosition]>([
-    [0.5, pos({ ratio: 0.5, atTop: false })],
-    [0, pos({ ratio: 0, atTop: true })],
-    [1.7, pos({ ratio: 1, atTop: false })],
-    [Number.NaN, pos({ ratio: 0, atTop: true })],
-    ["0.5", pos({ ratio: 0, atTop: true })],
-  ])("%s", (value, expected) => {
-    expect(scrollPositionFromRatio(value)).toEqual(expected);
   });
 });
 

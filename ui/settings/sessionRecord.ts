@@ -2,8 +2,11 @@ import type { NodeEntry } from "../bridge/commands";
 import type { AppState, CollapsedSections, PerPane } from "../app/appState";
 import { clampPaneRatio, clampSidebarWidth } from "../app/layout";
 import { keptEntries, previewEntry, type OpenFile } from "../app/openFiles";
-import type { ScrollPosition } from "../app/scrollPosition";
-import { parseScrollPosition, scrollPositionFromRatio } from "./scrollPosition";
+import {
+  parseScrollPosition,
+  scrollPositionFromRatio,
+  type ScrollPosition,
+} from "../document/scrollPosition";
 import { FORMAT_VERSION, isRecord, parseVersioned, type StoredObject } from "./storedJson";
 
 export type ScrollMap = ReadonlyMap<string, ScrollPosition>;

@@ -2,7 +2,7 @@ import { invoke } from "../bridge/bridge";
 import type { NodeEntry, ThemeChoice } from "../bridge/commands";
 import type { AppState, PerPane } from "../app/appState";
 import type { OpenFile } from "../app/openFiles";
-import type { ScrollPosition } from "../app/scrollPosition";
+import type { ScrollPosition } from "../document/scrollPosition";
 import type { Notify, PaneLoaders, StateAccess } from "../commands/deps";
 import { describeError, setLocale, translate } from "../i18n/i18n";
 import { isUnder } from "../sidebar/paths";

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "files_test_fixture.h"
+#include "testing/temp_tree.h"
 
 namespace lumvar::testing {
 

@@ -1,18 +1,22 @@
 #pragma once
 
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
-
 #include "core/app_state.h"
 #include "core/asset_scope.h"
 #include "core/commands.h"
 #include "core/events.h"
 
+// The toolkit's types, declared the way GTK and WebKitGTK declare them, so the
+// context can be shared without pulling either toolkit into every includer.
+using GtkApplication = struct _GtkApplication;
+using GtkWindow = struct _GtkWindow;
+using GtkBox = struct _GtkBox;
+using WebKitWebView = struct _WebKitWebView;
+
 namespace lumvar {
 
-// What the GTK half of the host shares with the desktop integration. The
-// members are borrowed: the application owns the window and its widgets, and
-// run() owns the rest for the life of the process.
+// What the window shell shares with the desktop integration. The members are
+// borrowed: the application owns the window and its widgets, and run() owns
+// the rest for the life of the process.
 struct ShellContext {
   GtkApplication* app = nullptr;
   GtkWindow* window = nullptr;  // the window labelled "main"

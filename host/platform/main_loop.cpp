@@ -1,4 +1,4 @@
-#include "shell/main_loop.h"
+#include "platform/main_loop.h"
 
 #include <glib.h>
 

@@ -1,4 +1,4 @@
-#include "pumped_loop.h"
+#include "testing/pumped_loop.h"
 
 namespace lumvar::testing {
 

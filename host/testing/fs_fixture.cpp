@@ -1,4 +1,4 @@
-#include "fs_fixture.h"
+#include "testing/fs_fixture.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

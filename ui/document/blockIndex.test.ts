@@ -1,0 +1,55 @@
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { BlockIndex } from "./blockIndex";
+
+// jsdom lays nothing out: every element is given a height here, except those
+// marked data-empty, so the index's own rules are what is tested.
+let restore: PropertyDescriptor | undefined;
+beforeEach(() => {
+  restore = Object.getOwnPropertyDescriptor(HTMLElement.prototype, "offsetHeight");
+  Object.defineProperty(HTMLElement.prototype, "offsetHeight", {
+    configurable: true,
+    get(this: HTMLElement) {
+      return this.hasAttribute("data-empty") ? 0 : 20;
+    },
+  });
+});
+afterEach(() => {
+  if (restore) Object.defineProperty(HTMLElement.prototype, "offsetHeight", restore);
+});
+
+function bodyOf(html: string): HTMLElement {
+  const body = document.createElement("div");
+  body.innerHTML = html;
+  return body;
+}
+
+describe("BlockIndex", () => {
+  it("keeps blocks with a numeric line and a height, leaving out those inside a closed details", () => {
+    const body = bodyOf(`
+      <details class="lumvar-frontmatter" data-source-line="0"><summary>Front matter</summary><pre>a: 1</pre></details>
+      <p data-source-line="4">one</p>
+      <p data-source-line="x5">not a number</p>
+      <p data-source-line="6" data-empty>empty</p>
+      <details><summary>More</summary><p data-source-line="8">hidden</p><ul data-source-line="10"><li data-source-line="10">hidden too</li></ul></details>
+      <details open><summary>Open</summary><p data-source-line="14">shown</p></details>
+      <ul data-source-line="18"><li data-source-line="18"><p data-source-line="18">nested</p></li></ul>`);
+    const index = new BlockIndex();
+    index.rebuild(body);
+    expect(index.sourceLines).toEqual([0, 4, 14, 18, 18, 18]);
+
+    body.querySelector("details:not([open]):not(.lumvar-frontmatter)")?.setAttribute("open", "");
+    index.rebuild(body);
+    expect(index.sourceLines).toEqual([0, 4, 8, 10, 10, 14, 18, 18, 18]);
+  });
+
+  it("clamps its hint into the rebuilt list", () => {
+    const index = new BlockIndex();
+    index.rebuild(
+      bodyOf(`<p data-source-line="1">a</p><p data-source-line="2">b</p><p data-source-line="3">c</p>`),
+    );
+    index.hint = 2;
+    index.rebuild(bodyOf(`<p data-source-line="1">a</p>`));
+    expect(index.hint).toBe(0);
+    expect(index.endLineOf(0)).toBeNull();
+  });
+});

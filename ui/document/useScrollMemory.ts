@@ -1,0 +1,57 @@
+import { useLayoutEffect, useState, type RefObject } from "react";
+import type { ScrollPosition } from "./scrollPosition";
+import { ScrollKeeper } from "./scrollKeeper";
+
+/** What the view hands its scroll memory, read at the moment it is needed. */
+export interface ScrollMemoryProps {
+  readonly scrollPos?: ScrollPosition;
+  readonly onScrollPos?: (position: ScrollPosition) => void;
+}
+
+/**
+ * The view's scroll memory: its bookkeeping lives in a ScrollKeeper, and this
+ * hook feeds it the scroller's scroll events, the body's `details` toggles
+ * and the body's changes of size. The view calls `afterRender` at the end of
+ * each render and the diagram pass calls `afterDiagrams` when it has drawn.
+ */
+export function useScrollMemory(
+  scrollerRef: RefObject<HTMLElement | null>,
+  bodyRef: RefObject<HTMLElement | null>,
+  latest: RefObject<ScrollMemoryProps>,
+): ScrollKeeper {
+  const [keeper] = useState(() => new ScrollKeeper());
+
+  // Declared before the view's render effect, so the keeper is connected
+  // before the first render asks it to restore.
+  useLayoutEffect(() => {
+    const scroller = scrollerRef.current;
+    const body = bodyRef.current;
+    if (!scroller || !body) return;
+    keeper.connect({
+      scroller: () => scroller,
+      body: () => body,
+      scrollPos: () => latest.current.scrollPos,
+      report: (position) => latest.current.onScrollPos?.(position),
+    });
+    const onScroll = () => keeper.onScroll();
+    // Blocks inside a closed `details` have no height and leave the index;
+    // opening or closing one changes which blocks can be anchors.
+    const onToggle = () => keeper.rebuildIndex();
+    // jsdom, which the unit tests run in, has no ResizeObserver.
+    const resized =
+      typeof ResizeObserver === "function"
+        ? new ResizeObserver(() => keeper.onBodyResize(body.offsetWidth, body.offsetHeight))
+        : null;
+    scroller.addEventListener("scroll", onScroll, { passive: true });
+    body.addEventListener("toggle", onToggle, true);
+    resized?.observe(body);
+    return () => {
+      scroller.removeEventListener("scroll", onScroll);
+      body.removeEventListener("toggle", onToggle, true);
+      resized?.disconnect();
+      keeper.dispose();
+    };
+  }, [keeper, scrollerRef, bodyRef, latest]);
+
+  return keeper;
+}
