@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include <nlohmann/json.hpp>
+
 #include "core/fd.h"
 #include "core/os_error.h"
 #include "files/text_form.h"
@@ -144,6 +146,13 @@ Result<std::optional<std::string>, LoadFailure> read_data_file(const std::string
   return std::move(bytes).value();
 }
 
+// Whether `text` is one whole JSON object. Only accepted, never built, so a
+// deeply nested text costs no recursion.
+bool is_json_object(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  return first != std::string::npos && text[first] == '{' && nlohmann::json::accept(text);
+}
+
 // Renames the file at `path` to the first free name of "<path>.unreadable",
 // "<path>.unreadable.2", ...; never replaces anything already there.
 Result<std::string> keep_aside(const std::string& path) {
@@ -181,6 +190,9 @@ Result<std::optional<std::string>> load_app_data_keeping_unreadable(const std::s
   auto path = app_data_file(name);
   if (!path) return fail(std::move(path).error());
   auto loaded = read_data_file(path.value());
+  if (loaded && loaded.value() && !is_json_object(*loaded.value())) {
+    loaded = fail(LoadFailure{"the text is not a JSON object", true});
+  }
   if (loaded) return std::move(loaded).value();
   const std::string failed = "Failed to load " + name + ": " + loaded.error().description;
   if (!loaded.error().about_the_file) return fail(failed);

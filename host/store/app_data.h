@@ -27,8 +27,8 @@ Result<std::string> app_data_file(const std::string& name);
 Result<std::optional<std::string>> load_app_data(const std::string& name);
 
 // load_app_data for the page, which replaces a file it could not read with
-// its defaults on the next save: a file that cannot be read as text (not
-// UTF-8, a folder, too large, not readable) is first renamed to
+// its defaults on the next save: a file that cannot be read as a JSON object
+// (not UTF-8, not JSON, a folder, too large, not readable) is first renamed to
 // "<name>.unreadable" (".unreadable.2" and so on when that is taken) so that
 // nothing it held is lost, and the error names where it went.
 Result<std::optional<std::string>> load_app_data_keeping_unreadable(const std::string& name);

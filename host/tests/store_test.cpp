@@ -122,10 +122,9 @@ TEST_F(StoreTest, NothingSavedYetLoadsAsNullAndCreatesNothing) {
 
 TEST_F(StoreTest, TextsRoundTripByteForByteAndLeaveNoTemporaryFile) {
   const std::vector<std::string> texts = {
-      "",
+      "{}",
       R"({"version":1,"roots":["/home/u/notes"]})",
-      "not json at all \xE2\x82\xAC \xF0\x9F\x98\x80\n",
-      std::string("embedded\0nul", 12),
+      "\n {\"note\": \"\xE2\x82\xAC \xF0\x9F\x98\x80 \\u0000\"}\n",
   };
   for (const std::string& text : texts) {
     for (const auto& [save_name, load_name, file_name] :
@@ -234,10 +233,16 @@ TEST_F(StoreTest, UnreadableFilesAreKeptAsideAndNamed) {
                              "Failed to load session.json: stream did not contain valid UTF-8. "
                              "The file was kept as " +
                                  file("session.json.unreadable")},
+                        // Text, but cut short as by a tool that died while writing it.
+                        Case{"load_session",
+                             "Failed to load session.json: the text is not a JSON object. "
+                             "The file was kept as " +
+                                 file("session.json.unreadable.2")},
                         Case{"load_settings",
                              "Failed to load settings.json: Is a directory (os error 21). "
                              "The file was kept as " +
                                  file("settings.json.unreadable")}}) {
+    if (!exists(file(kSessionFile))) write_file(file(kSessionFile), R"({"version":1,"roots":["/ho)");
     const Outcome outcome = call(c.command);
     ASSERT_FALSE(outcome.ok()) << c.command;
     EXPECT_EQ(outcome.error(), Json(c.expected));
@@ -246,6 +251,7 @@ TEST_F(StoreTest, UnreadableFilesAreKeptAsideAndNamed) {
     EXPECT_EQ(again.value(), Json(nullptr)) << c.command << ": nothing is left in the way";
   }
   EXPECT_EQ(read_file(file("session.json.unreadable")), garbage);
+  EXPECT_EQ(read_file(file("session.json.unreadable.2")), R"({"version":1,"roots":["/ho)");
   EXPECT_EQ(read_file(file("settings.json.unreadable/inside")), "kept with its folder");
 
   // The next unreadable file does not replace the one kept before, and a
@@ -253,16 +259,16 @@ TEST_F(StoreTest, UnreadableFilesAreKeptAsideAndNamed) {
   write_file(file(kSessionFile), "\xC0");
   EXPECT_EQ(call("load_session").error(),
             Json("Failed to load session.json: stream did not contain valid UTF-8. The file was kept as " +
-                 file("session.json.unreadable.2")));
+                 file("session.json.unreadable.3")));
   ASSERT_TRUE(save("save_session", "{}").ok());
   EXPECT_EQ(read_file(file("session.json.unreadable")), garbage);
-  EXPECT_EQ(read_file(file("session.json.unreadable.2")), "\xC0");
+  EXPECT_EQ(read_file(file("session.json.unreadable.3")), "\xC0");
 
   // A file its owner may not read, whatever the suite runs as.
   ::chmod(file(kSessionFile).c_str(), 0);
   const std::string denied = run_as_nobody([&] { return call("load_session").error().get<std::string>(); });
   EXPECT_EQ(denied, "Failed to load session.json: Permission denied (os error 13). The file was kept as " +
-                        file("session.json.unreadable.3"));
+                        file("session.json.unreadable.4"));
 
   // Where nothing can be renamed, the load says so and the file stays.
   write_file(file(kSettingsFile), "\xFF");

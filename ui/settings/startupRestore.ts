@@ -47,10 +47,24 @@ export async function runStartupRestore(deps: StartupDeps): Promise<void> {
   deps.store.update({ startupDone: true });
 }
 
+/**
+ * One stored file's text. A file the host cannot read (it has moved it aside
+ * and says where) costs only its own part of the restore: the notice names
+ * the kept file, and the restore goes on as if the file were not there.
+ */
+async function loadStored(command: "load_settings" | "load_session", notify: Notify): Promise<unknown> {
+  try {
+    return await invoke(command);
+  } catch (error) {
+    notify("error", describeError(error));
+    return null;
+  }
+}
+
 async function restore(deps: StartupDeps): Promise<void> {
   const { store } = deps;
-  const storedSettings = parseSettingsText(await invoke("load_settings"));
-  const storedSession = parseSessionText(await invoke("load_session"));
+  const storedSettings = parseSettingsText(await loadStored("load_settings", deps.notify));
+  const storedSession = parseSessionText(await loadStored("load_session", deps.notify));
   const settings = readSettings(storedSettings);
   store.update({ settings });
   deps.applyTheme(settings.theme);
