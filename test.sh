@@ -1,10 +1,22 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: host suites (plain and
-# under AddressSanitizer + UndefinedBehaviorSanitizer), the fuzzers, the UI
-# checks, and the end-to-end tests of the real app under Xvfb.
+# Installs what is missing, checks the host's C++ (format, include graph,
+# clang-tidy), builds, and runs every test: host suites (plain and under
+# AddressSanitizer + UndefinedBehaviorSanitizer), the fuzzers, the UI checks,
+# and the end-to-end tests of the real app under Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")"
+scripts/setup.sh --install-only
+
+# The cheap checks come first, so a stray format or include fails in seconds.
+echo "== C++ format"
+scripts/check-format.sh
+echo "== include graph"
+scripts/check-include-graph.sh
+
 scripts/setup.sh
+
+echo "== clang-tidy"
+scripts/check-tidy.sh
 
 echo "== host tests"
 (cd build && ctest --output-on-failure -j2)

@@ -6,14 +6,15 @@
 //    and an unrelated file in one of them is rewritten 100 times a second,
 //    against the CPU time the writing itself costs; and when nothing changes.
 // Usage: watch_bench [--writes N] [--seconds S]
-#include <stdlib.h>
-
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,11 +73,13 @@ struct Bench {
   ~Bench() {
     state.watcher.with([](std::unique_ptr<lumvar::WatchHandle>& w) { w.reset(); });
   }
-  void watch(const std::vector<std::string>& paths) {
+  void watch(const std::vector<std::string>& paths) const {
     const lumvar::Outcome outcome = dispatcher.call("watch_files", lumvar::Json{{"paths", paths}});
     if (!outcome.ok()) {
       std::fprintf(stderr, "watch_files failed: %s\n", outcome.error().dump().c_str());
-      std::exit(1);
+      // _Exit, not exit: the watcher thread is running, and exit's static
+      // destructors would race it.
+      std::_Exit(1);
     }
   }
 
@@ -89,7 +92,7 @@ struct Bench {
 
 double percentile(std::vector<double> values, double p) {
   std::sort(values.begin(), values.end());
-  const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+  const auto index = static_cast<std::size_t>(std::lround(p * static_cast<double>(values.size() - 1)));
   return values[index];
 }
 
@@ -166,14 +169,20 @@ void measure_cpu(Bench& bench, int seconds) {
   std::printf("  file-changed events sent meanwhile: %d (expected 0)\n", bench.sink.changes - changes_before);
 }
 
+// A count from the command line; anything but a positive number counts as 1.
+int count_argument(const char* text) {
+  const long value = std::strtol(text, nullptr, 10);
+  return static_cast<int>(std::clamp<long>(value, 1, std::numeric_limits<int>::max()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int writes = 60;
   int seconds = 3;
   for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--writes") == 0) writes = std::max(1, std::atoi(argv[i + 1]));
-    if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::max(1, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--writes") == 0) writes = count_argument(argv[i + 1]);
+    if (std::strcmp(argv[i], "--seconds") == 0) seconds = count_argument(argv[i + 1]);
   }
   std::string pattern = (std::filesystem::temp_directory_path() / "lumvar-watch-bench-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return 1;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what Lumvar needs to build, run and test on Debian 12, skipping
 # whatever is already there, then builds the host and the UI.
+# `scripts/setup.sh --install-only` stops before the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,6 +9,7 @@ APT_PACKAGES=(
   g++ cmake make pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev nlohmann-json3-dev libbrotli-dev
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
+  clang-format clang-tidy-22
   webkit2gtk-driver xvfb xauth xdotool imagemagick xclip x11-utils dbus dbus-x11 openbox python3-gi gir1.2-gtk-3.0
   man-db
   fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core
@@ -38,6 +40,8 @@ for dir in ui e2e; do
     (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
   fi
 done
+
+if [ "${1:-}" = "--install-only" ]; then exit 0; fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"

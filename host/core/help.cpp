@@ -169,7 +169,7 @@ std::string help_text(std::size_t width) {
 std::string man_page() {
   const HelpDocument& document = help_document();
   std::string out;
-  out += ".TH LUMVAR 1 \"\" \"" + std::string(kProductName) + " " + kVersion + "\" \"User Commands\"\n";
+  out += R"(.TH LUMVAR 1 "" ")" + std::string(kProductName) + " " + kVersion + R"(" "User Commands")" + "\n";
   // Filled but not justified or hyphenated, so a search for an option's name
   // finds it however wide the terminal is.
   out += ".ad l\n.nh\n";

@@ -127,6 +127,7 @@ int run(const CommandLine& line, const char* program) {
   // running, hands them to it; by now nothing in them looks like an option.
   std::vector<std::string> args = application_arguments(program, line.paths);
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   const int status = g_application_run(G_APPLICATION(application), static_cast<int>(args.size()), argv.data());

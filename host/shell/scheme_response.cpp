@@ -15,7 +15,7 @@ void finish_scheme_request(WebKitURISchemeRequest* request, int status, const ch
   GBytes* bytes = g_bytes_new_with_free_func(
       owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); },  // NOLINT
       owned.get());
-  owned.release();  // now owned by the GBytes
+  static_cast<void>(owned.release());  // now owned by the GBytes
   auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
   g_bytes_unref(bytes);
   auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(

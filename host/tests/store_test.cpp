@@ -19,11 +19,11 @@
 #include <utility>
 
 #include "core/commands.h"
-#include "testing/fs_fixture.h"
 #include "store/app_data.h"
 #include "store/data_dir.h"
 #include "store/store_commands.h"
 #include "store_crash_text.h"
+#include "testing/fs_fixture.h"
 
 namespace lumvar {
 namespace {
