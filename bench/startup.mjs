@@ -54,7 +54,7 @@ function parents() {
 function tree(root) {
   const parentOf = parents();
   const members = new Set([root]);
-  for (let grew = true; grew; ) {
+  for (let grew = true; grew;) {
     grew = false;
     for (const [pid, parent] of parentOf) {
       if (members.has(parent) && !members.has(pid)) {
@@ -127,7 +127,9 @@ async function launchOnce(program) {
         if (name === "ready") res();
       }
     });
-    child.on("exit", (code) => rej(new Error(`${program.name} exited (${code}) before it was ready:\n${errors}`)));
+    child.on("exit", (code) =>
+      rej(new Error(`${program.name} exited (${code}) before it was ready:\n${errors}`)),
+    );
     setTimeout(() => rej(new Error(`${program.name} was not ready within 30 s:\n${errors}`)), 30_000);
   });
   try {
@@ -169,7 +171,9 @@ for (let round = 0; round < runs; round++) {
 const floor = results.get("floor");
 const floorMs = median(floor.map((r) => r.readyMs));
 const floorMb = median(floor.map((r) => r.pssMb));
-console.log(`start-up, median of ${runs} launches each, alternating in one run (memory ${settleMs} ms after ready):`);
+console.log(
+  `start-up, median of ${runs} launches each, alternating in one run (memory ${settleMs} ms after ready):`,
+);
 console.log(`                         ready       PSS     ready/floor   PSS - floor`);
 for (const program of programs) {
   const list = results.get(program.name);
