@@ -51,10 +51,6 @@ WebKitWebView* create_web_view(WebKitWebContext* context, bool automation) {
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   webkit_settings_set_enable_page_cache(settings, FALSE);
-  // A page of text, images and diagrams draws well without GPU compositing,
-  // and the composited path costs the web process about 60 MB more from the
-  // first frame (bench/startup measures it).
-  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
                                             "user-content-manager", content, "is-controlled-by-automation",
