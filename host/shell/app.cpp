@@ -12,6 +12,7 @@
 #include "desktop/desktop.h"
 #include "files/file_commands.h"
 #include "platform/main_loop.h"
+#include "platform/startup_marks.h"
 #include "shell/asset_scheme.h"
 #include "shell/command_line.h"
 #include "shell/drop_target.h"
@@ -72,6 +73,7 @@ void ensure_window(App& app) {
   register_commands(app);
   webkit_web_view_load_uri(app.shell.view, kUiPageUri);
   run_startup_hook(app.desktop);
+  mark_startup("window");
 }
 
 void on_activate(GApplication*, gpointer data) {
@@ -92,6 +94,7 @@ void on_open(GApplication*, GFile** files, gint count, const gchar*, gpointer da
 }  // namespace
 
 int run(const CommandLine& line, const char* program) {
+  mark_startup("main");
   if (!connect_display()) return 1;
   report_unusable_paths(line.paths);
   const bool automation = line.automation;

@@ -5,6 +5,7 @@
 
 #include "core/call_message.h"
 #include "platform/gobject_ptr.h"
+#include "platform/startup_marks.h"
 #include "shell/ui_scheme.h"
 
 namespace lumvar {
@@ -128,6 +129,7 @@ gboolean PageBridge::on_message(WebKitUserContentManager*, JSCValue* value, WebK
     auto result = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(context.get(), json.c_str()));
     webkit_script_message_reply_return_value(reply, result.get());
     webkit_script_message_reply_unref(reply);
+    mark_startup("ready");
   });
   if (!self->sender_is_ui_page()) {
     responder.answer(reject_text("Commands are accepted only from the Lumvar page"));

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/startup_marks.h"
 #include "shell/scheme_response.h"
 #include "shell/ui_assets.h"
 
@@ -18,6 +19,7 @@ void on_ui_request(WebKitURISchemeRequest* request, gpointer) {
   }
   std::string path = webkit_uri_scheme_request_get_path(request);
   if (path.empty() || path == "/") path = "/index.html";
+  if (path == "/index.html") mark_startup("page");
   auto file = load_ui_file(path);
   if (!file) {
     finish_scheme_request(request, 404, "Not Found", "text/plain", "Not found", kContentSecurityPolicy);

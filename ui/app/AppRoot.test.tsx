@@ -4,6 +4,8 @@ import { click, inAct, key, mount, mouse, query, settle, texts, type Mounted } f
 import { AppRoot } from "./AppRoot";
 // Loaded up front so the start-up import of the lazy chunk resolves within act.
 import "../testing/lazyProbe";
+// The document view is its own chunk in the app; loaded here, its import settles within act.
+import "../document/MarkdownView";
 
 let fake: FakeHost;
 let view: Mounted;

@@ -12,6 +12,7 @@ import {
 } from "./openFiles";
 import type { OpenFile, OpenFileList, ShowMode } from "./openFiles";
 import { defaultScrollPosition } from "../document/scrollPosition";
+import { loadDocumentView } from "../panes/documentView";
 import type { AppStore } from "./store";
 
 // Operations that put files into the panes. Each reads the state when it
@@ -52,6 +53,8 @@ async function loadIntoPane(
 ): Promise<boolean> {
   const shownBefore = paneDoc(store.state, pane)?.path;
   let content: string;
+  // The view's code loads while the host reads the file.
+  void loadDocumentView();
   try {
     ({ content } = await host.readMarkdownFile(path));
   } catch (error) {

@@ -1,4 +1,4 @@
-import type { CSSProperties } from "react";
+import { Suspense, type CSSProperties } from "react";
 import type { AppActions } from "../app/actions";
 import type { AppState, Pane } from "../app/appState";
 import { noteScrollReport } from "../app/connectWindow";
@@ -9,8 +9,8 @@ import { host, type FileContent } from "../bridge/commands";
 import { cx } from "../common/cx";
 import { linkMenuItems } from "../document/linkMenu";
 import { defaultScrollPosition } from "../document/scrollPosition";
-import { MarkdownView } from "../document/MarkdownView";
 import { DropOverlay } from "../drop/DropOverlay";
+import { LazyMarkdownView } from "./documentView";
 import { PaneHeader } from "./PaneHeader";
 
 interface DocumentPaneProps {
@@ -75,28 +75,31 @@ export function DocumentPane({ pane, doc, state, rootPaths, store, actions, styl
         onToggleOutline={() => actions.toggleOutline(pane)}
         onClose={actions.closeRight}
       />
-      <MarkdownView
-        filePath={path}
-        content={doc.content}
-        roots={rootPaths}
-        themeTick={state.themeTick}
-        scrollPos={store.memory.scroll[pane].get(path) ?? defaultScrollPosition()}
-        focused={viewFocused}
-        outlineOpen={state.outlineOpen[pane]}
-        onScrollPos={(position) => {
-          store.memory.scroll[pane].set(path, position);
-          noteScrollReport(store);
-        }}
-        onCopyText={(text) => host.copyText(text).then(() => undefined)}
-        onOpenMarkdown={(target) => open(target, false)}
-        onPinMarkdown={(target) => open(target, true)}
-        onOpenInRightPane={actions.openRight}
-        onLinkMenu={(target, x, y) => openContextMenu(store, { x, y }, linkMenuItems(target, linkActions))}
-        onNotice={actions.infoText}
-        onOutlineOpenChange={(value) => actions.setOutlineOpen(pane, value)}
-        onOutlineAvailable={(value) => actions.setOutlineAvailable(pane, value)}
-        onZoomFigure={(svg) => store.update({ lightboxFigure: svg })}
-      />
+      {/* Until the view's chunk arrives (the first document only), an empty pane holds its place. */}
+      <Suspense fallback={<div className="markdown-pane" />}>
+        <LazyMarkdownView
+          filePath={path}
+          content={doc.content}
+          roots={rootPaths}
+          themeTick={state.themeTick}
+          scrollPos={store.memory.scroll[pane].get(path) ?? defaultScrollPosition()}
+          focused={viewFocused}
+          outlineOpen={state.outlineOpen[pane]}
+          onScrollPos={(position) => {
+            store.memory.scroll[pane].set(path, position);
+            noteScrollReport(store);
+          }}
+          onCopyText={(text) => host.copyText(text).then(() => undefined)}
+          onOpenMarkdown={(target) => open(target, false)}
+          onPinMarkdown={(target) => open(target, true)}
+          onOpenInRightPane={actions.openRight}
+          onLinkMenu={(target, x, y) => openContextMenu(store, { x, y }, linkMenuItems(target, linkActions))}
+          onNotice={actions.infoText}
+          onOutlineOpenChange={(value) => actions.setOutlineOpen(pane, value)}
+          onOutlineAvailable={(value) => actions.setOutlineAvailable(pane, value)}
+          onZoomFigure={(svg) => store.update({ lightboxFigure: svg })}
+        />
+      </Suspense>
       {state.dropTarget === pane && <DropOverlay scope="pane" />}
     </section>
   );

@@ -1,0 +1,199 @@
+// Start-up against the engine's floor: the floor program (build/bench/startup_floor,
+// a bare GTK window with one WebKitGTK view whose page posts one script message)
+// and Lumvar are launched alternately, N times each, in one run. For each launch:
+//   - time from spawn to the page's first message reaching the host: the floor's
+//     one message, and Lumvar's first bridge call answered (the host prints both
+//     with a CLOCK_MONOTONIC timestamp, Lumvar under LUMVAR_STARTUP_MARKS=1);
+//   - PSS of the whole process tree (the program, WebKit's web and network
+//     processes and anything else it started), read from /proc/PID/smaps_rollup
+//     once the launch has settled.
+// Run through bench/startup, which supplies a display and a private session bus.
+import { spawn } from "node:child_process";
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const repoRoot = resolve(here, "..");
+const buildDir = process.env.LUMVAR_BUILD_DIR ?? join(repoRoot, "build");
+const runs = Number(process.argv[2] ?? 8);
+// How long a launch is left to finish its start-up work before its memory is read.
+const settleMs = Number(process.env.STARTUP_SETTLE_MS ?? 2000);
+const sampleDocument = join(repoRoot, "examples", "README.md");
+
+if (!Number.isInteger(runs) || runs < 1) {
+  console.error("usage: bench/startup [runs]   (runs: a whole number of at least 1)");
+  process.exit(2);
+}
+
+const programs = [
+  { name: "floor", command: join(buildDir, "bench", "startup_floor"), args: [] },
+  { name: "lumvar", command: join(buildDir, "lumvar"), args: [] },
+  { name: "lumvar + document", command: join(buildDir, "lumvar"), args: [sampleDocument] },
+];
+
+/** The parent of every process, from /proc. */
+function parents() {
+  const map = new Map();
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      // The command name may hold spaces and parentheses; the fields after its last ")" do not.
+      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      map.set(Number(entry), Number(fields[1]));
+    } catch {
+      // gone while we looked
+    }
+  }
+  return map;
+}
+
+/** The process and all its descendants. */
+function tree(root) {
+  const parentOf = parents();
+  const members = new Set([root]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const [pid, parent] of parentOf) {
+      if (members.has(parent) && !members.has(pid)) {
+        members.add(pid);
+        grew = true;
+      }
+    }
+  }
+  return [...members];
+}
+
+/** Proportional set size in kB, or 0 for a process that has gone. */
+function pss(pid) {
+  try {
+    const match = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"));
+    return match ? Number(match[1]) : 0;
+  } catch {
+    return 0;
+  }
+}
+
+function processName(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/comm`, "utf8").trim();
+  } catch {
+    return "?";
+  }
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function waitGone(pids, timeoutMs = 10_000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const alive = pids.filter((pid) => {
+      try {
+        process.kill(pid, 0);
+        return true;
+      } catch {
+        return false;
+      }
+    });
+    if (alive.length === 0) return;
+    if (Date.now() > deadline) {
+      for (const pid of alive) process.kill(pid, "SIGKILL");
+      return;
+    }
+    await sleep(50);
+  }
+}
+
+/** One launch: time to "ready" in ms, the host's other marks, and the tree's PSS in MB. */
+async function launchOnce(program) {
+  const dataDir = mkdtempSync(join(tmpdir(), "lumvar-startup-"));
+  const env = { ...process.env, LUMVAR_DATA_DIR: dataDir, LUMVAR_STARTUP_MARKS: "1" };
+  const startUs = process.hrtime.bigint() / 1000n;
+  const child = spawn(program.command, program.args, { env, stdio: ["ignore", "pipe", "pipe"] });
+  const marks = {};
+  let errors = "";
+  child.stderr.on("data", (chunk) => (errors += chunk));
+  const ready = new Promise((res, rej) => {
+    let pending = "";
+    child.stdout.on("data", (chunk) => {
+      pending += chunk;
+      let newline;
+      while ((newline = pending.indexOf("\n")) >= 0) {
+        const [name, at] = pending.slice(0, newline).split(" ");
+        pending = pending.slice(newline + 1);
+        if (at !== undefined) marks[name] = Number(BigInt(at) - startUs) / 1000;
+        if (name === "ready") res();
+      }
+    });
+    child.on("exit", (code) =>
+      rej(new Error(`${program.name} exited (${code}) before it was ready:\n${errors}`)),
+    );
+    setTimeout(() => rej(new Error(`${program.name} was not ready within 30 s:\n${errors}`)), 30_000);
+  });
+  try {
+    await ready;
+    await sleep(settleMs);
+    const members = tree(child.pid);
+    const byName = {};
+    let totalKb = 0;
+    for (const pid of members) {
+      const kb = pss(pid);
+      totalKb += kb;
+      const name = processName(pid);
+      byName[name] = (byName[name] ?? 0) + kb / 1024;
+    }
+    return { readyMs: marks.ready, marks, pssMb: totalKb / 1024, byName, members };
+  } finally {
+    const members = tree(child.pid);
+    child.kill("SIGTERM");
+    await waitGone(members);
+    rmSync(dataDir, { recursive: true, force: true });
+  }
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+
+const results = new Map(programs.map((p) => [p.name, []]));
+// One unmeasured round warms the file cache for every program alike.
+for (const program of programs) await launchOnce(program);
+for (let round = 0; round < runs; round++) {
+  // The order turns each round, so no program always follows the same one.
+  const order = programs.map((_, i) => programs[(i + round) % programs.length]);
+  for (const program of order) results.get(program.name).push(await launchOnce(program));
+}
+
+const floor = results.get("floor");
+const floorMs = median(floor.map((r) => r.readyMs));
+const floorMb = median(floor.map((r) => r.pssMb));
+console.log(
+  `start-up, median of ${runs} launches each, alternating in one run (memory ${settleMs} ms after ready):`,
+);
+console.log(`                         ready       PSS     ready/floor   PSS - floor`);
+for (const program of programs) {
+  const list = results.get(program.name);
+  const ms = median(list.map((r) => r.readyMs));
+  const mb = median(list.map((r) => r.pssMb));
+  const ratio = program.name === "floor" ? "" : `${(ms / floorMs).toFixed(2)}x`.padStart(10);
+  const extra = program.name === "floor" ? "" : `${(mb - floorMb).toFixed(1).padStart(8)} MB`;
+  console.log(
+    `  ${program.name.padEnd(20)}${ms.toFixed(0).padStart(6)} ms${mb.toFixed(1).padStart(8)} MB  ${ratio}    ${extra}`,
+  );
+}
+console.log(`  (aims: ready at most 1.25x the floor; PSS at most the floor + 50 MB)`);
+console.log(`where the time goes (medians, ms from spawn), and PSS by process (MB):`);
+for (const program of programs) {
+  const list = results.get(program.name);
+  const names = Object.keys(list[0].marks);
+  const times = names.map((name) => `${name} ${median(list.map((r) => r.marks[name] ?? NaN)).toFixed(0)}`);
+  const processes = Object.keys(list[0].byName).map(
+    (name) => `${name} ${median(list.map((r) => r.byName[name] ?? 0)).toFixed(1)}`,
+  );
+  console.log(`  ${program.name.padEnd(20)}${times.join(", ")}`);
+  console.log(`  ${"".padEnd(20)}${processes.join(", ")}`);
+}
