@@ -43,6 +43,9 @@ export const host = {
   readMarkdownFile: (path: string) => invoke<FileContent>("read_markdown_file", { path }),
   statFile: (path: string) => invoke<boolean>("stat_file", { path }),
   watchFiles: (paths: readonly string[]) => invoke<null>("watch_files", { paths }),
+  /** The folders the tree shows open; the host reports changes of their entries as "lumvar://dir-changed". */
+  watchDirs: (paths: readonly string[], hideEmpty: boolean) =>
+    invoke<null>("watch_dirs", { paths, hideEmpty }),
   openInEditor: (path: string) => invoke<null>("open_in_editor", { path }),
   revealInFinder: (path: string) => invoke<null>("reveal_in_finder", { path }),
   copyPath: (path: string) => invoke<null>("copy_path", { path }),

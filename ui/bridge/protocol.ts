@@ -13,6 +13,8 @@ export type HostError = string | ErrorInfo;
 export type HostEvent =
   | "lumvar://file-changed"
   | "lumvar://watch-error"
+  /** Payload: an open folder of the tree, as the page named it, whose entries changed. */
+  | "lumvar://dir-changed"
   | "lumvar://menu"
   | "lumvar://always-on-top"
   | "lumvar://open-files"

@@ -1,18 +1,23 @@
 import { useEffect, useRef, useState } from "react";
 import { host, type NodeEntry } from "../bridge/commands";
+import { subscribeHostEvent } from "../commands/hostEvents";
 import { createStore, useStore } from "../common/store";
 import { useLatest } from "../common/useLatest";
 import {
   collapseAll,
+  createFilterRerun,
+  createRelister,
   expandAll,
   expandFolder,
   forgetFolders,
   initialTreeState,
   refreshTree,
   runFilter,
+  shownOpenFolders,
   toggleFolder,
   type TreeHost,
   type TreeState,
+  type TreeStore,
 } from "./treeOps";
 
 export const FILTER_DELAY_MS = 200;
@@ -70,6 +75,7 @@ export function useFolderTree(options: FolderTreeOptions): FolderTree {
   });
   useFocusRefresh(refresh);
   useChangeOf(options.hideEmptyDirs, refresh);
+  useFollowDisk(tree, treeHost, state, options);
 
   return {
     state,
@@ -84,6 +90,45 @@ export function useFolderTree(options: FolderTreeOptions): FolderTree {
     refresh,
     setFilterText: (filterText) => tree.update({ filterText }),
   };
+}
+
+/**
+ * Keeps the host watching the folders the tree shows open, and lists a folder
+ * again when the host reports that its entries changed. The host sends one
+ * report per folder per burst of changes, so the tree adds no delay of its own.
+ */
+function useFollowDisk(tree: TreeStore, treeHost: TreeHost, state: TreeState, options: FolderTreeOptions) {
+  const [relist] = useState(() => createRelister(tree, treeHost));
+  const [rerunFilter] = useState(() => createFilterRerun(tree, treeHost));
+  useEffect(
+    () =>
+      subscribeHostEvent<unknown>("lumvar://dir-changed", (path) => {
+        if (typeof path !== "string") return;
+        relist(path);
+        rerunFilter();
+      }),
+    [relist, rerunFilter],
+  );
+
+  const key = JSON.stringify(
+    shownOpenFolders(
+      options.roots.map((r) => r.path),
+      state,
+    ),
+  );
+  const hideEmpty = options.hideEmptyDirs;
+  useEffect(() => {
+    host.watchDirs(JSON.parse(key) as string[], hideEmpty).catch((error: unknown) => {
+      // The tree still follows the disk on focus and through its refresh button.
+      console.warn("[lumvar] watch_dirs failed:", error);
+    });
+  }, [key, hideEmpty]);
+  useEffect(
+    () => () => {
+      void host.watchDirs([], false).catch(() => undefined);
+    },
+    [],
+  );
 }
 
 /** Reports roots that appeared or went since the last check; at first every root is new. */
