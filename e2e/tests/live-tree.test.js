@@ -201,27 +201,35 @@ describe("the tree follows the disk", () => {
     );
   });
 
-  it("open folders, focus and the tree's scroll position stay through a change", async () => {
-    const scroller = ".sidebar-scroll";
+  it("open folders, focus and what the tree shows where stay through a change above the view", async () => {
     const notes = join(base, "notes");
     const c = await row(app, notes, "c.md");
+    // The view is scrolled down to the files below the open folders; the
+    // change lands above it.
     await app.driver.executeScript(
-      `arguments[0].focus(); document.querySelector(arguments[1]).scrollTop = 400;`,
+      `arguments[0].focus({ preventScroll: true });
+       const scroller = document.querySelector(".sidebar-scroll");
+       scroller.scrollTop = scroller.scrollHeight - scroller.clientHeight - 200;`,
       c,
-      scroller,
     );
-    const state = () =>
-      app.driver.executeScript(
-        `return JSON.stringify({
-           open: [...document.querySelectorAll(".tree-root, .tree-dir")]
-             .filter((b) => b.getAttribute("aria-expanded") === "true").map((b) => b.title),
-           scroll: document.querySelector(arguments[0]).scrollTop,
-           focus: document.activeElement.textContent.trim(),
-         })`,
-        scroller,
+    const view = async () =>
+      JSON.parse(
+        await app.driver.executeScript(
+          `const scroller = document.querySelector(".sidebar-scroll");
+           const top = scroller.getBoundingClientRect().top;
+           const first = [...document.querySelectorAll(".sidebar-tree .tree-row")]
+             .find((r) => r.getBoundingClientRect().bottom > top);
+           return JSON.stringify({
+             open: [...document.querySelectorAll(".tree-root, .tree-dir")]
+               .filter((b) => b.getAttribute("aria-expanded") === "true").map((b) => b.title),
+             focus: document.activeElement.textContent.trim(),
+             first: first.textContent.trim(),
+             at: Math.round(first.getBoundingClientRect().top - top),
+           });`,
+        ),
       );
-    const before = JSON.parse(await state());
-    assert.equal(before.scroll, 400);
+    const before = await view();
+    assert.match(before.first, /f\d\d\.md/);
     writeFileSync(join(notes, "b2.md"), "# b2\n");
     await waitRows(
       app,
@@ -229,7 +237,7 @@ describe("the tree follows the disk", () => {
       (r) => r.includes("b2.md"),
       "b2.md should appear",
     );
-    assert.deepEqual(JSON.parse(await state()), before);
+    assert.deepEqual(await view(), before);
   });
 
   it("the filter's results follow the disk while they are shown", async () => {

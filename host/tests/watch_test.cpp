@@ -718,7 +718,8 @@ TEST(TreeWatchTest, OnlyChangesToWhatAListingShowsReachTheTree) {
 TEST(TreeWatchTest, FoldersResolveNearestFirstUpToTheCap) {
   TempDir tmp;
   const std::string r = tmp / "r";
-  for (const char* dir : {"r/a/b/c", "r/a/e", "r/z", "r/.hidden", "r/node_modules", "r/cache", "out/o"}) {
+  for (const char* dir :
+       {"r", "r/a", "r/a/b", "r/a/b/c", "r/a/e", "r/z", "r/.hidden", "r/node_modules", "r/cache", "out", "out/o"}) {
     make_dir(tmp / dir);
   }
   write_file(tmp / "r/cache/CACHEDIR.TAG", "Signature: 8a477f597d28d172789f06886806bc55\n");

@@ -33,6 +33,7 @@ void add_once(std::vector<std::string>& list, const std::string& item) {
 // The open folders of the request that exist in scope, by canonical path.
 std::vector<TreeFolder> open_folders(const TreeRequest& request, const ScopeTop& top_of) {
   std::vector<TreeFolder> out;
+  std::set<std::string> seen;
   for (const std::string& requested : request.paths) {
     if (requested.empty() || requested.front() != '/') continue;
     const Result<std::string, int> canonical = canonicalize(requested);
@@ -41,8 +42,7 @@ std::vector<TreeFolder> open_folders(const TreeRequest& request, const ScopeTop&
     if (::stat(canonical.value().c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
     const std::optional<std::string> top = top_of(canonical.value());
     if (!top) continue;
-    const auto same = [&](const TreeFolder& f) { return f.path == canonical.value(); };
-    if (std::any_of(out.begin(), out.end(), same)) continue;
+    if (!seen.insert(canonical.value()).second) continue;
     out.push_back({canonical.value(), {requested}, true, levels_below(canonical.value(), *top)});
   }
   return out;

@@ -196,7 +196,7 @@ describe("following the disk", () => {
       if (broken) return Promise.reject("Failed to read directory: No such file or directory (os error 2)");
       return new Promise<DirListing>((resolve) => pending.push(resolve));
     };
-    const tree = createStore({ ...initialTreeState(), expanded: new Set(["/r", "/r/a"]) });
+    const tree = createStore<TreeState>({ ...initialTreeState(), expanded: new Set(["/r", "/r/a"]) });
     const relist = createRelister(tree, treeHost(listDir).host);
     relist("/r");
     relist("/r");

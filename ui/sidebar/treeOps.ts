@@ -159,13 +159,13 @@ export function refreshTree(tree: TreeStore, host: TreeHost, hasRoots: boolean):
  * left open inside a collapsed one is not shown, so it is not among them.
  */
 export function shownOpenFolders(rootPaths: readonly string[], tree: TreeState): string[] {
-  const shown = rootPaths.filter((path) => tree.expanded.has(path));
-  for (let head = 0; head < shown.length; head++) {
-    for (const dir of tree.cache.get(shown[head]!)?.dirs ?? []) {
-      if (tree.expanded.has(dir.path) && !shown.includes(dir.path)) shown.push(dir.path);
+  const shown = new Set(rootPaths.filter((path) => tree.expanded.has(path)));
+  for (const folder of shown) {
+    for (const dir of tree.cache.get(folder)?.dirs ?? []) {
+      if (tree.expanded.has(dir.path)) shown.add(dir.path);
     }
   }
-  return shown;
+  return [...shown];
 }
 
 /**
@@ -176,21 +176,29 @@ export function shownOpenFolders(rootPaths: readonly string[], tree: TreeState):
  * up by one more listing once it is back, so no change is lost and no folder
  * is listed twice at once.
  */
-export function createRelister(tree: TreeStore, host: TreeHost): (path: string) => void {
+export function createRelister(
+  tree: TreeStore,
+  host: TreeHost,
+  apply: (update: () => void) => void = (update) => update(),
+): (path: string) => void {
   const running = new Map<string, boolean>(); // folder → another change came meanwhile
   const relist = async (path: string): Promise<void> => {
     running.set(path, false);
     try {
       const listing = await host.listDir(path);
-      if (tree.state.expanded.has(path)) tree.update((s) => ({ cache: new Map(s.cache).set(path, listing) }));
+      if (tree.state.expanded.has(path)) {
+        apply(() => tree.update((s) => ({ cache: new Map(s.cache).set(path, listing) })));
+      }
     } catch {
-      tree.update((s) => {
-        const expanded = new Set(s.expanded);
-        const cache = new Map(s.cache);
-        expanded.delete(path);
-        cache.delete(path);
-        return { expanded, cache };
-      });
+      apply(() =>
+        tree.update((s) => {
+          const expanded = new Set(s.expanded);
+          const cache = new Map(s.cache);
+          expanded.delete(path);
+          cache.delete(path);
+          return { expanded, cache };
+        }),
+      );
     }
     if (running.get(path)) return relist(path);
     running.delete(path);

@@ -1,6 +1,7 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { host, type NodeEntry } from "../bridge/commands";
 import { subscribeHostEvent } from "../commands/hostEvents";
+import { holdFirstVisibleRow } from "./scrollAnchor";
 import { createStore, useStore } from "../common/store";
 import { useLatest } from "../common/useLatest";
 import {
@@ -98,17 +99,24 @@ export function useFolderTree(options: FolderTreeOptions): FolderTree {
  * report per folder per burst of changes, so the tree adds no delay of its own.
  */
 function useFollowDisk(tree: TreeStore, treeHost: TreeHost, state: TreeState, options: FolderTreeOptions) {
-  const [relist] = useState(() => createRelister(tree, treeHost));
-  const [rerunFilter] = useState(() => createFilterRerun(tree, treeHost));
-  useEffect(
-    () =>
-      subscribeHostEvent<unknown>("lumvar://dir-changed", (path) => {
-        if (typeof path !== "string") return;
-        relist(path);
-        rerunFilter();
-      }),
-    [relist, rerunFilter],
-  );
+  // Set just before a change from the disk is applied, used once the tree shows it.
+  const anchor = useRef<(() => void) | null>(null);
+  useEffect(() => {
+    const relist = createRelister(tree, treeHost, (update) => {
+      anchor.current = holdFirstVisibleRow(document.querySelector<HTMLElement>(".sidebar-tree .tree-roots"));
+      update();
+    });
+    const rerunFilter = createFilterRerun(tree, treeHost);
+    return subscribeHostEvent<unknown>("lumvar://dir-changed", (path) => {
+      if (typeof path !== "string") return;
+      relist(path);
+      rerunFilter();
+    });
+  }, [tree, treeHost]);
+  useLayoutEffect(() => {
+    anchor.current?.();
+    anchor.current = null;
+  });
 
   const key = JSON.stringify(
     shownOpenFolders(
