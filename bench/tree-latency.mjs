@@ -8,18 +8,11 @@
 import { execFileSync } from "node:child_process";
 import { readFileSync, rmSync, unlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import {
-  click,
-  launchShell,
-  makeTree,
-  treeDir,
-  treeFile,
-} from "../e2e/tests/shell-support.js";
+import { click, launchShell, makeTree, treeDir, treeFile } from "../e2e/tests/shell-support.js";
 
 const SAMPLES = 40;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const percentile = (sorted, p) =>
-  sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
+const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
 const summary = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   return {
@@ -30,9 +23,7 @@ const summary = (values) => {
 };
 
 function cpuTicks(pid) {
-  const fields = readFileSync(`/proc/${pid}/stat`, "utf8")
-    .split(") ")[1]
-    .split(" ");
+  const fields = readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
   return Number(fields[11]) + Number(fields[12]); // utime + stime, in clock ticks
 }
 
@@ -57,16 +48,13 @@ const files = {
   "doc.md": "# Document\n\nrevision 0\n",
   "open/seed.md": "# seed\n",
 };
-for (let i = 0; i < 1000; i++)
-  files[`many/d${String(i).padStart(4, "0")}/x.md`] = "# x\n";
+for (let i = 0; i < 1000; i++) files[`many/d${String(i).padStart(4, "0")}/x.md`] = "# x\n";
 const base = makeTree(files, "lumvar-bench-tree-");
 const app = await launchShell({ paths: [base] });
 try {
   await click(app, await treeDir(app, "open"));
   await click(app, await treeFile(app, "doc.md"));
-  await app.waitFor(
-    "return document.querySelector('.markdown-body')?.textContent.includes('revision 0')",
-  );
+  await app.waitFor("return document.querySelector('.markdown-body')?.textContent.includes('revision 0')");
   await sleep(500);
 
   const rowLatency = [];
@@ -76,18 +64,14 @@ try {
   for (let i = 0; i < SAMPLES; i++) {
     const name = `new-${i}.md`;
     rowLatency.push(
-      await timeUntil(app, ROW, name, () =>
-        writeFileSync(join(base, "open", name), "# new\n"),
-      ),
+      await timeUntil(app, ROW, name, () => writeFileSync(join(base, "open", name), "# new\n")),
     );
     await sleep(300);
     unlinkSync(join(base, "open", name));
     await sleep(300);
     const text = `revision ${i + 1}`;
     reloadLatency.push(
-      await timeUntil(app, TEXT, text, () =>
-        writeFileSync(join(base, "doc.md"), `# Document\n\n${text}\n`),
-      ),
+      await timeUntil(app, TEXT, text, () => writeFileSync(join(base, "doc.md"), `# Document\n\n${text}\n`)),
     );
     await sleep(300);
   }
@@ -95,9 +79,7 @@ try {
   const pid = execFileSync("pgrep", ["-n", "-x", "lumvar"], {
     encoding: "utf8",
   }).trim();
-  const hz = Number(
-    execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).trim(),
-  );
+  const hz = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).trim());
   const idleCpu = async (ms) => {
     await sleep(1000);
     const start = cpuTicks(pid);
@@ -107,14 +89,9 @@ try {
   };
   const watchCount = () =>
     Number(
-      execFileSync(
-        "sh",
-        [
-          "-c",
-          `cat /proc/${pid}/fdinfo/* 2>/dev/null | grep -c '^inotify wd:' || true`,
-        ],
-        { encoding: "utf8" },
-      ).trim(),
+      execFileSync("sh", ["-c", `cat /proc/${pid}/fdinfo/* 2>/dev/null | grep -c '^inotify wd:' || true`], {
+        encoding: "utf8",
+      }).trim(),
     );
 
   // The tree's own set is replaced directly: expanding 1,000 folders by hand
@@ -137,22 +114,12 @@ try {
   const rows = summary(rowLatency);
   const reloads = summary(reloadLatency);
   console.log(`creation -> row in the tree, ${SAMPLES} files:`);
-  console.log(
-    `  median ${rows.p50} ms, p95 ${rows.p95} ms, max ${rows.max} ms`,
-  );
-  console.log(
-    `rewrite -> new text in the pane (open document), ${SAMPLES} rewrites:`,
-  );
-  console.log(
-    `  median ${reloads.p50} ms, p95 ${reloads.p95} ms, max ${reloads.max} ms`,
-  );
-  console.log(
-    `  tree p95 / document p95: ${(rows.p95 / reloads.p95).toFixed(2)}x`,
-  );
+  console.log(`  median ${rows.p50} ms, p95 ${rows.p95} ms, max ${rows.max} ms`);
+  console.log(`rewrite -> new text in the pane (open document), ${SAMPLES} rewrites:`);
+  console.log(`  median ${reloads.p50} ms, p95 ${reloads.p95} ms, max ${reloads.max} ms`);
+  console.log(`  tree p95 / document p95: ${(rows.p95 / reloads.p95).toFixed(2)}x`);
   console.log(`host CPU, idle, 10 s each:`);
-  console.log(
-    `  no tree folder watched: ${(cpuNone * 100).toFixed(2)}% of one core`,
-  );
+  console.log(`  no tree folder watched: ${(cpuNone * 100).toFixed(2)}% of one core`);
   console.log(
     `  1,002 open folders watched (${watchesHeld} inotify watches): ${(cpuHeld * 100).toFixed(2)}% of one core`,
   );

@@ -2,23 +2,10 @@
 // or rename in an open folder show up in the real window by themselves, one
 // listing per burst, without the tree losing what is open, focused or scrolled.
 import assert from "node:assert/strict";
-import {
-  mkdirSync,
-  renameSync,
-  rmSync,
-  unlinkSync,
-  writeFileSync,
-} from "node:fs";
+import { mkdirSync, renameSync, rmSync, unlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import {
-  click,
-  launchShell,
-  makeTree,
-  sleep,
-  treeDir,
-  treeFile,
-} from "./shell-support.js";
+import { click, launchShell, makeTree, sleep, treeDir, treeFile } from "./shell-support.js";
 
 // Longer than the host's debounce and a listing on a loaded machine; a check
 // that nothing happened can only pass wrongly, never fail wrongly, if it is short.
@@ -63,8 +50,7 @@ async function waitRows(app, folder, test, what) {
   for (;;) {
     const rows = await rowsIn(app, folder);
     if (rows && test(rows)) return rows;
-    if (Date.now() > deadline)
-      assert.fail(`${what}; the folder shows ${JSON.stringify(rows)}`);
+    if (Date.now() > deadline) assert.fail(`${what}; the folder shows ${JSON.stringify(rows)}`);
     await sleep(50);
   }
 }
@@ -84,8 +70,7 @@ describe("the tree follows the disk", () => {
   let base;
   const filler = {};
   // Enough rows above the open folders for the tree to scroll.
-  for (let i = 0; i < 60; i++)
-    filler[`f${String(i).padStart(2, "0")}.md`] = "# filler\n";
+  for (let i = 0; i < 60; i++) filler[`f${String(i).padStart(2, "0")}.md`] = "# filler\n";
 
   before(async () => {
     base = makeTree({
@@ -98,12 +83,8 @@ describe("the tree follows the disk", () => {
     app = await launchShell({ paths: [base] });
     await treeFile(app, "f00.md");
     await app.driver.executeScript(RECORD_CALLS);
-    for (const name of ["notes", "burst", "closed"])
-      await click(app, await treeDir(app, name));
-    await waitWatched(app, [
-      [base, join(base, "notes"), join(base, "burst"), join(base, "closed")],
-      true,
-    ]);
+    for (const name of ["notes", "burst", "closed"]) await click(app, await treeDir(app, name));
+    await waitWatched(app, [[base, join(base, "notes"), join(base, "burst"), join(base, "closed")], true]);
   });
   after(async () => {
     await app?.quit();
@@ -134,12 +115,7 @@ describe("the tree follows the disk", () => {
       "the renamed file should move to d.md's place",
     );
     unlinkSync(join(notes, "d.md"));
-    await waitRows(
-      app,
-      notes,
-      (r) => r.join() === "a.md,c.md",
-      "the deleted file should go",
-    );
+    await waitRows(app, notes, (r) => r.join() === "a.md,c.md", "the deleted file should go");
     // Other files do not make rows.
     writeFileSync(join(notes, "log.txt"), "x");
     await sleep(SETTLE_MS);
@@ -149,21 +125,13 @@ describe("the tree follows the disk", () => {
   it("with empty folders hidden, a folder shows once it holds Markdown and goes when it holds none", async () => {
     mkdirSync(join(base, "made/deeper"), { recursive: true });
     writeFileSync(join(base, "made/deeper/x.md"), "# x\n");
-    await waitRows(
-      app,
-      base,
-      (r) => r.includes("made"),
-      "a new folder holding Markdown should appear",
-    );
+    await waitRows(app, base, (r) => r.includes("made"), "a new folder holding Markdown should appear");
 
     // A folder created empty stays hidden; the Markdown file written into it
     // later, long after the folder itself, brings it in.
     mkdirSync(join(base, "later"));
     await sleep(SETTLE_MS);
-    assert.ok(
-      !(await rowsIn(app, base)).includes("later"),
-      "an empty folder should stay hidden",
-    );
+    assert.ok(!(await rowsIn(app, base)).includes("later"), "an empty folder should stay hidden");
     writeFileSync(join(base, "later/first.md"), "# first\n");
     await waitRows(
       app,
@@ -183,22 +151,12 @@ describe("the tree follows the disk", () => {
   it("a burst of 500 new files is one listing, and all of them appear", async () => {
     const burst = join(base, "burst");
     const before = await listingsOf(app, burst);
-    for (let i = 0; i < 500; i++)
-      writeFileSync(join(burst, `b${String(i).padStart(3, "0")}.md`), "# b\n");
+    for (let i = 0; i < 500; i++) writeFileSync(join(burst, `b${String(i).padStart(3, "0")}.md`), "# b\n");
     // A listing holds 500 entries at most: the 500 new files sort before seed.md.
-    const rows = await waitRows(
-      app,
-      burst,
-      (r) => r.includes("b499.md"),
-      "all 500 files should appear",
-    );
+    const rows = await waitRows(app, burst, (r) => r.includes("b499.md"), "all 500 files should appear");
     assert.equal(rows.filter((r) => /^b\d{3}\.md$/.test(r)).length, 500);
     await sleep(SETTLE_MS);
-    assert.equal(
-      await listingsOf(app, burst),
-      before + 1,
-      "the burst should cause one listing",
-    );
+    assert.equal(await listingsOf(app, burst), before + 1, "the burst should cause one listing");
   });
 
   it("open folders, focus and what the tree shows where stay through a change above the view", async () => {
@@ -231,12 +189,7 @@ describe("the tree follows the disk", () => {
     const before = await view();
     assert.match(before.first, /f\d\d\.md/);
     writeFileSync(join(notes, "b2.md"), "# b2\n");
-    await waitRows(
-      app,
-      notes,
-      (r) => r.includes("b2.md"),
-      "b2.md should appear",
-    );
+    await waitRows(app, notes, (r) => r.includes("b2.md"), "b2.md should appear");
     assert.deepEqual(await view(), before);
   });
 
@@ -263,11 +216,7 @@ describe("the tree follows the disk", () => {
     const before = await listingsOf(app, closed);
     writeFileSync(join(closed, "new.md"), "# new\n");
     await sleep(SETTLE_MS);
-    assert.equal(
-      await listingsOf(app, closed),
-      before,
-      "a change in a collapsed folder should list nothing",
-    );
+    assert.equal(await listingsOf(app, closed), before, "a change in a collapsed folder should list nothing");
   });
 });
 

@@ -54,8 +54,7 @@ async function recordVersions(app, pattern) {
   );
   return {
     seen: () => app.driver.executeScript("return window.__versions.slice()"),
-    until: (last) =>
-      app.waitFor("return window.__versions.includes(arguments[0])", 30000, String(last)),
+    until: (last) => app.waitFor("return window.__versions.includes(arguments[0])", 30000, String(last)),
   };
 }
 
@@ -119,7 +118,10 @@ describe("reload with the tools that write Markdown", () => {
     const guide = join(work, "docs/current/guide.md");
     await follow("Guide", guide);
     await paneShows(app, "main", guide, "Version 0.");
-    assert.ok((await openList(app)).some((e) => e.path === guide), "the list keeps the linked name");
+    assert.ok(
+      (await openList(app)).some((e) => e.path === guide),
+      "the list keeps the linked name",
+    );
     const versions = await recordVersions(app, "Version (\\d+)\\.");
     sh(
       join(work, "docs"),

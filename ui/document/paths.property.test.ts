@@ -1,6 +1,6 @@
 import fc from "fast-check";
 import { describe, expect, it } from "vitest";
-import { findRootOf, isUnder, normalizePath } from "../sidebar/paths";
+import { findRootOf, isUnder, normalizePath } from "../common/paths";
 import { assetUrl, resolveDocumentRef } from "./paths";
 
 // Path pieces that steer resolution: climbing, staying, encoded dots and

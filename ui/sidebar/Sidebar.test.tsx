@@ -1,9 +1,8 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { setBridge } from "../bridge/bridge";
 import type { NodeEntry } from "../bridge/commands";
-import { installFakeHost, type FakeHost } from "../common/fakeHost";
-import { mount, mouse, query, settle, texts, typeInto, type Mounted } from "../common/testDom";
+import { installFakeHost, type FakeHost } from "../testing/fakeHost";
+import { inAct, mount, mouse, query, settle, texts, typeInto, type Mounted } from "../testing/dom";
 import { Sidebar, type SidebarProps } from "./Sidebar";
 
 const roots: NodeEntry[] = [
@@ -65,7 +64,6 @@ afterEach(async () => {
   await view?.unmount();
   view = null;
   vi.useRealTimers();
-  setBridge(null);
 });
 
 describe("folder tree", () => {
@@ -141,7 +139,7 @@ describe("following the disk", () => {
     const dom = await show();
     const before = fake.callsOf("list_dir").length;
     fake.files.set("/a/docs/apple.md", "a");
-    await act(async () => fake.emit("lumvar://dir-changed", "/a/docs"));
+    await inAct(() => fake.emit("lumvar://dir-changed", "/a/docs"));
     await settle();
     expect(fake.callsOf("list_dir").slice(before)).toEqual([{ path: "/a/docs", hideEmpty: true }]);
     expect(texts(dom, ".tree-root-item:first-child > .tree-children > li > .tree-row")).toEqual([
@@ -150,7 +148,7 @@ describe("following the disk", () => {
       "📄readme.md",
     ]);
     // A folder the tree does not show open is not listed.
-    await act(async () => fake.emit("lumvar://dir-changed", "/a/docs/notes"));
+    await inAct(() => fake.emit("lumvar://dir-changed", "/a/docs/notes"));
     await settle();
     expect(fake.callsOf("list_dir")).toHaveLength(before + 1);
 
@@ -159,7 +157,7 @@ describe("following the disk", () => {
     await settle();
     expect(texts(dom, ".tree-file .tree-label")).toEqual(["docs (a)/apple.md"]);
     fake.files.set("/b/docs/apple pie.md", "b");
-    await act(async () => fake.emit("lumvar://dir-changed", "/b/docs"));
+    await inAct(() => fake.emit("lumvar://dir-changed", "/b/docs"));
     await settle();
     expect(texts(dom, ".tree-file .tree-label")).toEqual(["docs (a)/apple.md", "docs (b)/apple pie.md"]);
   });
@@ -183,7 +181,7 @@ describe("dragging roots", () => {
     const dragging = dom.querySelector(".tree-root-item.dragging") !== null;
     const bodyMarked = document.body.classList.contains("row-dragging");
     // A release and the click it makes arrive in one turn of the event loop.
-    await act(async () => {
+    await inAct(() => {
       window.dispatchEvent(new MouseEvent("mouseup", { bubbles: true, clientY: toY }));
       button.dispatchEvent(new MouseEvent("click", { bubbles: true }));
     });

@@ -1,6 +1,6 @@
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { host, type NodeEntry } from "../bridge/commands";
-import { subscribeHostEvent } from "../commands/hostEvents";
+import { subscribeHostEvent } from "../bridge/events";
 import { holdFirstVisibleRow } from "./scrollAnchor";
 import { createStore, useStore } from "../common/store";
 import { useLatest } from "../common/useLatest";
@@ -33,11 +33,11 @@ export interface FolderTreeOptions {
 
 export interface FolderTree {
   readonly state: TreeState;
-  toggle(path: string): void;
-  expandAll(): void;
-  collapseAll(): void;
-  refresh(): void;
-  setFilterText(text: string): void;
+  readonly toggle: (path: string) => void;
+  readonly expandAll: () => void;
+  readonly collapseAll: () => void;
+  readonly refresh: () => void;
+  readonly setFilterText: (text: string) => void;
 }
 
 /** Host calls with the options current at the time of each call. */
@@ -107,8 +107,7 @@ function useFollowDisk(tree: TreeStore, treeHost: TreeHost, state: TreeState, op
       update();
     });
     const rerunFilter = createFilterRerun(tree, treeHost);
-    return subscribeHostEvent<unknown>("lumvar://dir-changed", (path) => {
-      if (typeof path !== "string") return;
+    return subscribeHostEvent("lumvar://dir-changed", (path) => {
       relist(path);
       rerunFilter();
     });
