@@ -27,17 +27,21 @@ function cpuTicks(pid) {
   return Number(fields[11]) + Number(fields[12]); // utime + stime, in clock ticks
 }
 
-// Resolves in the page, with the page's clock, once `test` holds after a DOM change.
+// Notes the page's clock once what `kind` looks for shows, checked after every
+// DOM change: a tree row by its label, or a text in the document pane.
 const WAIT_IN_PAGE = `
-  const [test, arg] = [new Function("arg", arguments[0]), arguments[1]];
+  const [kind, arg] = arguments;
+  const shown = kind === "row"
+    ? () => [...document.querySelectorAll(".tree-file .tree-label")].some((l) => l.textContent === arg)
+    : () => !!document.querySelector(".markdown-body")?.textContent.includes(arg);
   window.__seen = 0;
-  const check = () => { if (!window.__seen && test(arg)) window.__seen = Date.now(); };
+  const check = () => { if (!window.__seen && shown()) window.__seen = Date.now(); };
   window.__observer?.disconnect();
   window.__observer = new MutationObserver(check);
   window.__observer.observe(document.body, { childList: true, subtree: true, characterData: true });`;
 
-async function timeUntil(app, test, arg, act) {
-  await app.driver.executeScript(WAIT_IN_PAGE, test, arg);
+async function timeUntil(app, kind, arg, act) {
+  await app.driver.executeScript(WAIT_IN_PAGE, kind, arg);
   const started = Date.now();
   act();
   const seen = await app.waitFor("return window.__seen", 10000);
@@ -59,19 +63,19 @@ try {
 
   const rowLatency = [];
   const reloadLatency = [];
-  const ROW = `return [...document.querySelectorAll(".tree-file .tree-label")].some((l) => l.textContent === arg)`;
-  const TEXT = `return !!document.querySelector(".markdown-body")?.textContent.includes(arg)`;
   for (let i = 0; i < SAMPLES; i++) {
     const name = `new-${i}.md`;
     rowLatency.push(
-      await timeUntil(app, ROW, name, () => writeFileSync(join(base, "open", name), "# new\n")),
+      await timeUntil(app, "row", name, () => writeFileSync(join(base, "open", name), "# new\n")),
     );
     await sleep(300);
     unlinkSync(join(base, "open", name));
     await sleep(300);
     const text = `revision ${i + 1}`;
     reloadLatency.push(
-      await timeUntil(app, TEXT, text, () => writeFileSync(join(base, "doc.md"), `# Document\n\n${text}\n`)),
+      await timeUntil(app, "text", text, () =>
+        writeFileSync(join(base, "doc.md"), `# Document\n\n${text}\n`),
+      ),
     );
     await sleep(300);
   }

@@ -126,6 +126,7 @@ describe("the tree follows the disk", () => {
     mkdirSync(join(base, "made/deeper"), { recursive: true });
     writeFileSync(join(base, "made/deeper/x.md"), "# x\n");
     await waitRows(app, base, (r) => r.includes("made"), "a new folder holding Markdown should appear");
+    await app.screenshot("live-tree-new-folder");
 
     // A folder created empty stays hidden; the Markdown file written into it
     // later, long after the folder itself, brings it in.
