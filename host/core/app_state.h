@@ -25,8 +25,11 @@ class WatchHandle {
 struct AppState {
   // Added folders: canonical absolute paths in the order added, no duplicates.
   Guarded<std::vector<std::string>> roots;
-  // The active watcher, or none.
+  // The active watcher of the open files, or none.
   Guarded<std::unique_ptr<WatchHandle>> watcher;
+  // The active watcher of the folders the tree shows open, or none. Kept
+  // apart from the files' watcher so the tree can never cost them a watch.
+  Guarded<std::unique_ptr<WatchHandle>> tree_watcher;
   // Paths handed over by the desktop and not yet taken by the page.
   Guarded<std::vector<std::string>> pending_open_paths;
   // Monotonic time of the last Print menu request, consumed by print_webview.

@@ -9,6 +9,7 @@ namespace lumvar {
 
 inline constexpr const char* kEventFileChanged = "lumvar://file-changed";
 inline constexpr const char* kEventWatchError = "lumvar://watch-error";
+inline constexpr const char* kEventDirChanged = "lumvar://dir-changed";
 inline constexpr const char* kEventMenu = "lumvar://menu";
 inline constexpr const char* kEventAlwaysOnTop = "lumvar://always-on-top";
 inline constexpr const char* kEventOpenFiles = "lumvar://open-files";

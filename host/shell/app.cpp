@@ -137,6 +137,7 @@ int run(const CommandLine& line, const char* program) {
   // The watcher's thread posts through the loop to the bridge, so it stops
   // before either goes away.
   app.state.watcher.with([](std::unique_ptr<WatchHandle>& watcher) { watcher.reset(); });
+  app.state.tree_watcher.with([](std::unique_ptr<WatchHandle>& watcher) { watcher.reset(); });
   app.bridge.reset();
   g_object_unref(application);
   g_object_unref(app.context);

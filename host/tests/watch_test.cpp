@@ -27,6 +27,7 @@
 #include "watch/debouncer.h"
 #include "watch/inotify_translator.h"
 #include "watch/page_delivery.h"
+#include "watch/tree_watch.h"
 #include "watch/watch_commands.h"
 #include "watch/watch_set.h"
 #include "watch/watcher.h"
@@ -102,6 +103,7 @@ class WatchTest : public ::testing::Test {
   }
   ~WatchTest() override {
     state.watcher.with([](std::unique_ptr<WatchHandle>& w) { w.reset(); });
+    state.tree_watcher.with([](std::unique_ptr<WatchHandle>& w) { w.reset(); });
   }
 
   std::string root() const { return tmp.path() + "/root"; }
@@ -286,7 +288,7 @@ TEST(InotifyTranslatorTest, RecordsBecomeEventsAndErrors) {
                        out);
   const std::vector<FsEvent> expected = {
       {FsEventKind::DataModified, {"/w/a.md"}},
-      {FsEventKind::Created, {"/top"}},
+      {FsEventKind::Created, {"/top"}, true},
       {FsEventKind::Renamed, {"/w/old.md", "/w/new.md"}},
       {FsEventKind::RenamedFrom, {"/w/gone.md"}},
       {FsEventKind::Removed, {"/w/b.md"}},
@@ -672,6 +674,191 @@ TEST_F(WatchTest, AFailingCallKeepsTheEarlierSet) {
                 "(fs.inotify.max_user_instances): Too many open files (os error 24)\n"
                 "changed " +
                 doc + "\n");
+}
+
+
+// ---- The folders the tree shows open ----
+
+TEST(TreeWatchTest, OnlyChangesToWhatAListingShowsReachTheTree) {
+  const EventShaper shape = tree_event_shaper(true, {"/r", "/r/open"});
+  const FsEvent rescan_r{FsEventKind::FolderRescan, {"/r"}};
+  const struct {
+    FsEvent event;
+    std::optional<FsEvent> shaped;
+  } cases[] = {
+      {{FsEventKind::Created, {"/r/new.md"}}, rescan_r},
+      {{FsEventKind::Removed, {"/r/Old.MARKDOWN"}}, rescan_r},
+      {{FsEventKind::RenamedTo, {"/r/x.md"}}, rescan_r},
+      {{FsEventKind::RenamedFrom, {"/r/x.md"}}, rescan_r},
+      // Writes change a document, not the listing.
+      {{FsEventKind::DataModified, {"/r/new.md"}}, std::nullopt},
+      {{FsEventKind::WriteClosed, {"/r/new.md"}}, std::nullopt},
+      {{FsEventKind::MetadataModified, {"/r/new.md"}}, std::nullopt},
+      // Files that are not Markdown, hidden names and node_modules are never listed.
+      {{FsEventKind::Created, {"/r/notes.txt"}}, std::nullopt},
+      {{FsEventKind::Created, {"/r/.new.md.swp"}}, std::nullopt},
+      {{FsEventKind::Created, {"/r/.hidden"}, true}, std::nullopt},
+      {{FsEventKind::Created, {"/r/node_modules"}, true}, std::nullopt},
+      // A folder counts whatever its name; arriving in an open folder while
+      // empty folders are hidden, it asks to be watched itself.
+      {{FsEventKind::Removed, {"/r/gone"}, true}, rescan_r},
+      {{FsEventKind::Created, {"/r/made"}, true}, FsEvent{FsEventKind::FolderRescan, {"/r"}, true}},
+      {{FsEventKind::Created, {"/r/shut/made"}, true}, FsEvent{FsEventKind::FolderRescan, {"/r/shut"}}},
+      // A rename between two folders changes both listings.
+      {{FsEventKind::Renamed, {"/r/a.md", "/r/open/a.md"}}, FsEvent{FsEventKind::FolderRescan, {"/r", "/r/open"}}},
+      {{FsEventKind::Renamed, {"/r/a.md~", "/r/a.md"}}, rescan_r},
+      // The folder itself gone, back or rescanned: list it again.
+      {{FsEventKind::FolderGone, {"/r/open"}}, FsEvent{FsEventKind::FolderRescan, {"/r/open"}}},
+      {{FsEventKind::FolderReturned, {"/r"}}, rescan_r},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(shape(c.event), c.shaped) << static_cast<int>(c.event.kind) << " " << c.event.paths.back();
+  }
+  // Without the rule, a new folder shows in its parent's listing as it is.
+  EXPECT_EQ(tree_event_shaper(false, {"/r"})({FsEventKind::Created, {"/r/made"}, true}), rescan_r);
+}
+
+TEST(TreeWatchTest, FoldersResolveNearestFirstUpToTheCap) {
+  TempDir tmp;
+  const std::string r = tmp / "r";
+  for (const char* dir :
+       {"r", "r/a", "r/a/b", "r/a/b/c", "r/a/e", "r/z", "r/.hidden", "r/node_modules", "r/cache", "out", "out/o"}) {
+    make_dir(tmp / dir);
+  }
+  write_file(tmp / "r/cache/CACHEDIR.TAG", "Signature: 8a477f597d28d172789f06886806bc55\n");
+  write_file(tmp / "r/file.md", "");
+  ASSERT_EQ(::symlink((tmp / "r/a").c_str(), (tmp / "out/link").c_str()), 0);
+  const ScopeTop top_of = [&](const std::string& folder) -> std::optional<std::string> {
+    if (folder.rfind(r, 0) == 0) return r;
+    return std::nullopt;
+  };
+  const TreeRequest request{{r + "/a/b", tmp / "out/link", r, r + "/a/b", r + "/missing", r + "/file.md",
+                             tmp / "out/o", "relative"},
+                            false};
+  std::vector<std::pair<std::string, std::vector<std::string>>> got;
+  for (const TreeFolder& f : resolve_tree_folders(request, top_of, 100)) got.emplace_back(f.path, f.reports);
+  // Deduplicated by where they are, named as first asked, nearest the root
+  // first; missing, out-of-scope, relative and file paths left out.
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, std::vector<std::string>>>{
+                     {r, {r}}, {r + "/a", {tmp / "out/link"}}, {r + "/a/b", {r + "/a/b"}}}));
+
+  // With empty folders hidden, the subfolders a listing walks are watched for
+  // their parent's sake, after the open folders of their level.
+  got.clear();
+  for (const TreeFolder& f : resolve_tree_folders({{r, r + "/a"}, true}, top_of, 100)) {
+    got.emplace_back(f.path, f.reports);
+  }
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, std::vector<std::string>>>{
+                     {r, {r}},
+                     {r + "/a", {r + "/a", r}},
+                     {r + "/z", {r}},
+                     {r + "/a/b", {r + "/a"}},
+                     {r + "/a/e", {r + "/a"}}}));
+  EXPECT_EQ(resolve_tree_folders({{r, r + "/a"}, true}, top_of, 2).size(), 2u);
+}
+
+class TreeWatchCommandTest : public WatchTest {
+ protected:
+  Outcome watch_dirs(const std::vector<std::string>& paths, bool hide_empty = true) {
+    return dispatcher.call("watch_dirs", Json{{"paths", paths}, {"hideEmpty", hide_empty}});
+  }
+  void watch_dirs_ok(const std::vector<std::string>& paths, bool hide_empty = true) {
+    const Outcome outcome = watch_dirs(paths, hide_empty);
+    ASSERT_TRUE(outcome.ok()) << outcome.error();
+  }
+  // The dir-changed payloads that arrive within `wait` of now, in order.
+  std::vector<std::string> dir_changes_within(Clock::duration wait) {
+    const std::size_t before = sink.emitted.size();
+    loop.run_until(Clock::now() + wait);
+    std::vector<std::string> folders;
+    for (std::size_t i = before; i < sink.emitted.size(); ++i) {
+      if (sink.emitted[i].name == kEventDirChanged) folders.push_back(sink.emitted[i].payload.get<std::string>());
+    }
+    return folders;
+  }
+};
+
+TEST_F(TreeWatchCommandTest, ABurstInAnOpenFolderIsOneChangeAndOtherFilesNone) {
+  make_dir(root() + "/open");
+  make_dir(root() + "/shut");
+  write_file(root() + "/open/seed.md", "");
+  write_file(root() + "/shut/seed.md", "");
+  watch_dirs_ok({root() + "/open"}, false);
+  for (int i = 0; i < 500; ++i) write_file(root() + "/open/f" + std::to_string(i) + ".md", "x");
+  EXPECT_EQ(dir_changes_within(kSettle), std::vector<std::string>{root() + "/open"});
+
+  // Writes to listed files, files that are not Markdown, and folders not open
+  // in the tree do not reach it.
+  touch(root() + "/open/seed.md");
+  write_file(root() + "/open/build.log", "x");
+  write_file(root() + "/shut/new.md", "x");
+  EXPECT_EQ(dir_changes_within(kSettle), std::vector<std::string>{});
+
+  ::unlink((root() + "/open/f7.md").c_str());
+  EXPECT_EQ(dir_changes_within(kSettle), std::vector<std::string>{root() + "/open"});
+}
+
+TEST_F(TreeWatchCommandTest, WithEmptyFoldersHiddenAFolderReportsItsParentWhenItGainsOrLosesMarkdown) {
+  make_dir(root() + "/shown");
+  write_file(root() + "/shown/only.md", "");
+  watch_dirs_ok({root()});
+  // An empty folder appears: the root is listed again (it stays hidden there)
+  // and the folder is watched from then on, so its first Markdown file,
+  // written long after it, makes the root list it.
+  make_dir(root() + "/later");
+  EXPECT_EQ(dir_changes_within(kSettle), std::vector<std::string>{root()});
+  write_file(root() + "/later/first.md", "");
+  EXPECT_EQ(dir_changes_within(kSettle), std::vector<std::string>{root()});
+  // A shown folder that loses its last Markdown file.
+  ::unlink((root() + "/shown/only.md").c_str());
+  EXPECT_EQ(dir_changes_within(kSettle), std::vector<std::string>{root()});
+}
+
+TEST_F(TreeWatchCommandTest, TheTreeIsCappedAndNeverCostsTheOpenFilesTheirWatch) {
+  std::vector<std::string> open;
+  for (int i = 0; i < 2100; ++i) {
+    open.push_back(root() + "/d" + std::to_string(i));
+    make_dir(open.back());
+  }
+  const int before = inotify_watch_count();
+  watch_dirs_ok(open, false);
+  EXPECT_EQ(inotify_watch_count() - before, static_cast<int>(kMaxTreeFolders));
+  // Folders beyond the cap fall back to the tree's refresh; within it, changes arrive.
+  write_file(open[2050] + "/beyond.md", "");
+  write_file(open[5] + "/within.md", "");
+  EXPECT_EQ(dir_changes_within(kSettle), std::vector<std::string>{open[5]});
+
+  // The open files' watcher stands apart: a change reaches both.
+  const std::string doc = open[5] + "/doc.md";
+  write_file(doc, "");
+  watch_ok({doc});
+  dir_changes_within(kSettle);
+  touch(doc);
+  EXPECT_EQ(changes_within(kSettle), std::multiset<std::string>{doc});
+  // Closing every folder of the tree stops its watcher and leaves the file's.
+  watch_dirs_ok({}, false);
+  EXPECT_EQ(inotify_watch_count() - before, 2);  // doc's folder and the root above it
+  touch(doc);
+  EXPECT_EQ(changes_within(kSettle), std::multiset<std::string>{doc});
+}
+
+TEST_F(TreeWatchCommandTest, BadArgumentsAreRefusedWithTheirOwnText) {
+  const struct {
+    Json args;
+    std::string error;
+  } cases[] = {
+      {Json::object(), "invalid args `paths` for command `watch_dirs`: missing field `paths`"},
+      {Json{{"paths", {"/a"}}}, "invalid args `hideEmpty` for command `watch_dirs`: missing field `hideEmpty`"},
+      {Json{{"paths", "/a"}, {"hideEmpty", true}},
+       "invalid args `paths` for command `watch_dirs`: invalid type: string \"/a\", expected a sequence"},
+      {Json{{"paths", {"/a"}}, {"hideEmpty", "yes"}},
+       "invalid args `hideEmpty` for command `watch_dirs`: invalid type: string \"yes\", expected a boolean"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = dispatcher.call("watch_dirs", c.args);
+    ASSERT_FALSE(outcome.ok()) << c.args.dump();
+    EXPECT_EQ(outcome.error(), Json(c.error));
+  }
 }
 
 }  // namespace

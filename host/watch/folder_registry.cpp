@@ -62,7 +62,7 @@ int FolderRegistry::add_watch(const Node& node) const {
   return descriptor >= 0 ? descriptor : -errno;
 }
 
-Status<> FolderRegistry::start(const std::vector<WatchedFolder>& folders) {
+Status<> FolderRegistry::start(const std::vector<WatchedFolder>& folders, bool skip_unwatchable) {
   for (const WatchedFolder& folder : folders) {
     if (std::find(watched_.begin(), watched_.end(), folder.path) == watched_.end()) watched_.push_back(folder.path);
     for (const std::string& path : chain(folder.top, folder.path)) {
@@ -73,6 +73,7 @@ Status<> FolderRegistry::start(const std::vector<WatchedFolder>& folders) {
   }
   std::stable_sort(nodes_.begin(), nodes_.end(),
                    [](const Node& a, const Node& b) { return depth(a.path) < depth(b.path); });
+  std::set<std::string> left_out;
   for (Node& node : nodes_) {
     const int result = add_watch(node);
     if (result >= 0) {
@@ -80,9 +81,16 @@ Status<> FolderRegistry::start(const std::vector<WatchedFolder>& folders) {
       translator_.watch(result, node.path);
       continue;
     }
+    if (!node.watched || is_missing(-result)) continue;
     // A folder above is only a help for following; a watched folder that is
-    // there but cannot be watched makes the whole set fail, as asked.
-    if (node.watched && !is_missing(-result)) return fail(describe_add_failure(node.path, -result));
+    // there but cannot be watched makes the whole set fail, as asked, unless
+    // the caller would rather have the rest.
+    if (!skip_unwatchable) return fail(describe_add_failure(node.path, -result));
+    left_out.insert(node.path);
+  }
+  if (!left_out.empty()) {
+    std::erase_if(nodes_, [&](const Node& n) { return n.descriptor < 0 && left_out.contains(n.path); });
+    std::erase_if(watched_, [&](const std::string& path) { return left_out.contains(path); });
   }
   return Done{};
 }

@@ -34,8 +34,10 @@ class FolderRegistry {
 
   // Registers the folders. Fails, naming the folder, when an existing watched
   // folder cannot be watched; folders that are missing now are followed from
-  // the nearest existing folder above them.
-  Status<> start(const std::vector<WatchedFolder>& folders);
+  // the nearest existing folder above them. With `skip_unwatchable`, such a
+  // folder is left out instead (and not followed), so a set that outgrows the
+  // system's limit keeps the folders registered before it.
+  Status<> start(const std::vector<WatchedFolder>& folders, bool skip_unwatchable = false);
 
   // Whether `path` is one of the folders kept under watch (a watched folder or
   // one of the folders above it up to its top).

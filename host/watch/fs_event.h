@@ -32,6 +32,10 @@ inline bool is_folder_event(FsEventKind kind) {
 struct FsEvent {
   FsEventKind kind;
   std::vector<std::string> paths;
+  // The entry is a folder (inotify says so with every entry record). The
+  // folder tree needs it: a folder is listed whatever its name, while a file
+  // is listed only when it is Markdown.
+  bool folder = false;
   bool operator==(const FsEvent&) const = default;
 };
 

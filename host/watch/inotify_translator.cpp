@@ -32,6 +32,7 @@ void InotifyTranslator::translate(std::string_view bytes, WatchBatch& out) {
 void InotifyTranslator::translate_record(int descriptor, std::uint32_t mask, std::uint32_t cookie,
                                          std::string_view name, WatchBatch& out) {
   const std::uint32_t kind = mask & ~static_cast<std::uint32_t>(IN_ISDIR);
+  const bool folder_entry = (mask & IN_ISDIR) != 0 && !name.empty();
   if (kind != IN_MOVED_TO) release_moved_from(out);
   if (kind == IN_Q_OVERFLOW) {
     // The kernel's queue overflowed: events were dropped and there is no
@@ -43,7 +44,9 @@ void InotifyTranslator::translate_record(int descriptor, std::uint32_t mask, std
   // A record for a watch already dropped by the kernel; nothing to report.
   if (folder == folders_.end()) return;
   std::string path = name.empty() ? folder->second : join_path(folder->second, name);
-  const auto report = [&](FsEventKind reported) { out.events.push_back({reported, {std::move(path)}}); };
+  const auto report = [&](FsEventKind reported) {
+    out.events.push_back({reported, {std::move(path)}, folder_entry});
+  };
   switch (kind) {
     // The content or the attributes of an entry changed.
     case IN_MODIFY:
@@ -64,10 +67,10 @@ void InotifyTranslator::translate_record(int descriptor, std::uint32_t mask, std
       break;
     // Renames: the first half is held until its partner shows up.
     case IN_MOVED_FROM:
-      moved_from_ = MovedFrom{cookie, std::move(path)};
+      moved_from_ = MovedFrom{cookie, std::move(path), folder_entry};
       break;
     case IN_MOVED_TO:
-      moved_to(cookie, std::move(path), out);
+      moved_to(cookie, std::move(path), folder_entry, out);
       break;
     // The watched folder itself is gone. Its files' own records have come
     // (or will not come at all); report the folder under its own path.
@@ -90,19 +93,19 @@ void InotifyTranslator::translate_record(int descriptor, std::uint32_t mask, std
   }
 }
 
-void InotifyTranslator::moved_to(std::uint32_t cookie, std::string path, WatchBatch& out) {
+void InotifyTranslator::moved_to(std::uint32_t cookie, std::string path, bool folder, WatchBatch& out) {
   if (moved_from_ && moved_from_->cookie == cookie) {
-    out.events.push_back({FsEventKind::Renamed, {std::move(moved_from_->path), std::move(path)}});
+    out.events.push_back({FsEventKind::Renamed, {std::move(moved_from_->path), std::move(path)}, folder});
     moved_from_.reset();
     return;
   }
   release_moved_from(out);
-  out.events.push_back({FsEventKind::RenamedTo, {std::move(path)}});
+  out.events.push_back({FsEventKind::RenamedTo, {std::move(path)}, folder});
 }
 
 void InotifyTranslator::release_moved_from(WatchBatch& out) {
   if (!moved_from_) return;
-  out.events.push_back({FsEventKind::RenamedFrom, {std::move(moved_from_->path)}});
+  out.events.push_back({FsEventKind::RenamedFrom, {std::move(moved_from_->path)}, moved_from_->folder});
   moved_from_.reset();
 }
 

@@ -28,10 +28,11 @@ class InotifyTranslator {
   struct MovedFrom {
     std::uint32_t cookie;
     std::string path;
+    bool folder;
   };
   void translate_record(int descriptor, std::uint32_t mask, std::uint32_t cookie, std::string_view name,
                         WatchBatch& out);
-  void moved_to(std::uint32_t cookie, std::string path, WatchBatch& out);
+  void moved_to(std::uint32_t cookie, std::string path, bool folder, WatchBatch& out);
   void release_moved_from(WatchBatch& out);
 
   std::map<int, std::string> folders_;

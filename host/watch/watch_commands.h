@@ -6,7 +6,8 @@
 
 namespace lumvar {
 
-// Registers watch_files. Batches arrive on the watcher's thread and are posted
+// Registers watch_files (the open documents) and watch_dirs (the folders the
+// tree shows open). Batches arrive on the watcher's thread and are posted
 // to `loop` before anything reaches `events`.
 void register_watch_commands(CommandTable& table, AppState& state, EventSink& events, MainLoop& loop);
 

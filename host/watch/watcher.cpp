@@ -40,23 +40,28 @@ std::optional<timespec> timeout_until(std::optional<Clock::time_point> deadline)
 
 }  // namespace
 
-Watcher::Watcher(Key /*key*/, Fd inotify, Fd wake, DebounceTimes times, BatchCallback callback)
+Watcher::Watcher(Key /*key*/, Fd inotify, Fd wake, DebounceTimes times, BatchCallback callback,
+                 EventShaper shape)
     : inotify_(std::move(inotify)),
       wake_(std::move(wake)),
       registry_(inotify_.get(), translator_),
       debouncer_(times),
-      callback_(std::move(callback)) {}
+      callback_(std::move(callback)),
+      shape_(std::move(shape)) {}
 
 Result<std::unique_ptr<Watcher>> Watcher::start(const std::vector<WatchedFolder>& folders, DebounceTimes times,
-                                                BatchCallback callback) {
+                                                BatchCallback callback, WatcherTuning tuning) {
   Fd inotify(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
   if (inotify.get() < 0) return fail(describe_init_failure(errno));
   Fd wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
   if (wake.get() < 0) return fail(describe_init_failure(errno));
-  auto watcher = std::make_unique<Watcher>(Key{}, std::move(inotify), std::move(wake), times, std::move(callback));
+  auto watcher = std::make_unique<Watcher>(Key{}, std::move(inotify), std::move(wake), times, std::move(callback),
+                                           std::move(tuning.shape));
   // Returning drops the watcher, and closing its descriptor removes the
   // folders registered so far.
-  if (Status<> added = watcher->registry_.start(folders); !added) return fail(std::move(added).error());
+  if (Status<> added = watcher->registry_.start(folders, tuning.skip_unwatchable); !added) {
+    return fail(std::move(added).error());
+  }
   try {
     watcher->thread_ = std::thread([raw = watcher.get()] { raw->run(); });
     // Named here rather than inside run(), so it carries its name from the
@@ -149,21 +154,27 @@ void Watcher::take_events(std::vector<FsEvent> events, Clock::time_point now) {
     // Entries of the folders above the watched ones matter only for following.
     const bool wanted =
         is_folder_event(event.kind) || std::any_of(event.paths.begin(), event.paths.end(), in_watched_folder);
-    if (wanted) debouncer_.add(std::move(event), now);
+    if (wanted) queue(std::move(event), now);
   }
   if (follow || overflowed) {
     FolderRegistry::Resync resync = registry_.resync();
-    for (std::string& folder : resync.gone) debouncer_.add({FsEventKind::FolderGone, {std::move(folder)}}, now);
-    for (std::string& folder : resync.returned) {
-      debouncer_.add({FsEventKind::FolderReturned, {std::move(folder)}}, now);
-    }
+    for (std::string& folder : resync.gone) queue({FsEventKind::FolderGone, {std::move(folder)}}, now);
+    for (std::string& folder : resync.returned) queue({FsEventKind::FolderReturned, {std::move(folder)}}, now);
     for (std::string& error : resync.errors) debouncer_.add_error(std::move(error));
   }
   // What the kernel dropped is unknown, so every watched file may have
   // changed: the page reads what it shows again and checks what is missing.
   if (overflowed) {
-    for (const std::string& folder : watched) debouncer_.add({FsEventKind::FolderRescan, {folder}}, now);
+    for (const std::string& folder : watched) queue({FsEventKind::FolderRescan, {folder}}, now);
   }
+}
+
+void Watcher::queue(FsEvent event, Clock::time_point now) {
+  if (!shape_) {
+    debouncer_.add(std::move(event), now);
+    return;
+  }
+  if (std::optional<FsEvent> shaped = shape_(std::move(event))) debouncer_.add(std::move(*shaped), now);
 }
 
 }  // namespace lumvar

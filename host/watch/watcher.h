@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -17,6 +19,19 @@
 
 namespace lumvar {
 
+// Turns an event of a watched folder into the one to queue, or drops it; runs
+// on the watcher's thread before debouncing, so what it merges is merged
+// before the quiet time is counted.
+using EventShaper = std::function<std::optional<FsEvent>(FsEvent)>;
+
+// How a watcher differs from the one that follows open files.
+struct WatcherTuning {
+  // Leave out folders the system refuses to watch instead of failing.
+  bool skip_unwatchable = false;
+  // None: every event is queued as it is.
+  EventShaper shape;
+};
+
 // Watches a fixed set of folders, non-recursively, through one inotify
 // instance, and delivers debounced batches to its callback on a thread of its
 // own. A watched folder that is deleted, moved away or re-created (or one of
@@ -29,7 +44,10 @@ class Watcher final : public WatchHandle {
   // nothing stays registered and the error describes the first step that
   // failed.
   static Result<std::unique_ptr<Watcher>> start(const std::vector<WatchedFolder>& folders, DebounceTimes times,
-                                                BatchCallback callback);
+                                                BatchCallback callback, WatcherTuning tuning = {});
+
+  // The folders actually watched, in the order given.
+  const std::vector<std::string>& watched() const { return registry_.watched(); }
   ~Watcher() override;
 
   Watcher(const Watcher&) = delete;
@@ -40,7 +58,8 @@ class Watcher final : public WatchHandle {
     friend class Watcher;
     Key() = default;
   };
-  Watcher(Key /*only start()*/, Fd inotify, Fd wake, DebounceTimes times, BatchCallback callback);
+  Watcher(Key /*only start()*/, Fd inotify, Fd wake, DebounceTimes times, BatchCallback callback,
+          EventShaper shape);
 
  private:
   void run();
@@ -50,6 +69,7 @@ class Watcher final : public WatchHandle {
   // Queues the translated events that can concern a watched file, and
   // follows the folders when one of them changed.
   void take_events(std::vector<FsEvent> events, Debouncer::Clock::time_point now);
+  void queue(FsEvent event, Debouncer::Clock::time_point now);
 
   // Owned. The thread reads and writes everything below except `wake_` and
   // `stopping_`, which the destructor sets.
@@ -60,6 +80,7 @@ class Watcher final : public WatchHandle {
   FolderRegistry registry_;
   Debouncer debouncer_;
   BatchCallback callback_;
+  EventShaper shape_;
   std::thread thread_;
 };
 

@@ -28,6 +28,7 @@ export const host = {
   saveSession: (data: string) => invoke("save_session", { data }),
   saveSettings: (data: string) => invoke("save_settings", { data }),
   watchFiles: (paths: readonly string[]) => invoke("watch_files", { paths }),
+  watchDirs: (paths: readonly string[], hideEmpty: boolean) => invoke("watch_dirs", { paths, hideEmpty }),
   openInEditor: (path: string) => invoke("open_in_editor", { path }),
   revealInFinder: (path: string) => invoke("reveal_in_finder", { path }),
   copyPath: (path: string) => invoke("copy_path", { path }),

@@ -25,6 +25,7 @@ function decodeButton(payload: unknown): HostEvents["shell:mouse-button"] | null
 export function decodeEvent(name: HostEventName, payload: unknown): HostEvent | null {
   switch (name) {
     case "lumvar://file-changed":
+    case "lumvar://dir-changed":
     case "lumvar://menu":
       return typeof payload === "string" ? { name, payload } : null;
     case "lumvar://watch-error":

@@ -72,7 +72,7 @@ interface Call<Args, Result> {
 }
 
 /**
- * The host's twenty commands, then the shell's operations (named
+ * The host's commands, then the shell's operations (named
  * `shell:<area>.<operation>`): what each takes and what it resolves with.
  */
 export interface HostCommands {
@@ -91,6 +91,11 @@ export interface HostCommands {
   save_settings: Call<{ data: string }, null>;
   /** The whole watch set, replacing the last one. */
   watch_files: Call<{ paths: readonly string[] }, null>;
+  /**
+   * The folders the tree shows open, replacing the last set, with the rule
+   * its listings use; changes to their entries come as "lumvar://dir-changed".
+   */
+  watch_dirs: Call<{ paths: readonly string[]; hideEmpty: boolean }, null>;
   open_in_editor: Call<{ path: string }, null>;
   reveal_in_finder: Call<{ path: string }, null>;
   copy_path: Call<{ path: string }, null>;
@@ -125,6 +130,8 @@ export interface HostEvents {
   "lumvar://file-changed": string;
   /** The watcher failed: the host's sentence. */
   "lumvar://watch-error": string;
+  /** Files or folders came, went or were renamed in an open folder of the tree: that folder, as the page named it. */
+  "lumvar://dir-changed": string;
   /** One of the page's menu items was chosen: its identifier. */
   "lumvar://menu": string;
   /** The window's always-on-top state, changed from its menu item. */

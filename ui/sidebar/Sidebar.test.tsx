@@ -1,3 +1,4 @@
+import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { NodeEntry } from "../bridge/commands";
 import { installFakeHost, type FakeHost } from "../testing/fakeHost";
@@ -113,6 +114,52 @@ describe("folder tree", () => {
 
     await typeInto(input, "  ");
     expect(dom.querySelector(".tree-roots")).not.toBeNull();
+  });
+});
+
+describe("following the disk", () => {
+  const lastWatched = () => fake.callsOf("watch_dirs").at(-1);
+
+  it("watches the folders shown open, and only those", async () => {
+    const dom = await show();
+    expect(lastWatched()).toEqual({ paths: roots.map((r) => r.path), hideEmpty: true });
+    await mouse(query(dom, ".tree-root-item:first-child .tree-dir"), "click");
+    await settle();
+    expect(lastWatched()!.paths).toEqual([...roots.map((r) => r.path), "/a/docs/notes"]);
+    // Collapsing the root hides the open folder inside it too.
+    await mouse(query(dom, ".tree-root-item:first-child .tree-root"), "click");
+    await settle();
+    expect(lastWatched()!.paths).toEqual(["/b/docs", "/c/empty"]);
+    await view!.unmount();
+    view = null;
+    expect(lastWatched()).toEqual({ paths: [], hideEmpty: false });
+  });
+
+  it("lists just the changed folder again, in place, and refreshes a shown filter result", async () => {
+    const dom = await show();
+    const before = fake.callsOf("list_dir").length;
+    fake.files.set("/a/docs/apple.md", "a");
+    await inAct(() => fake.emit("lumvar://dir-changed", "/a/docs"));
+    await settle();
+    expect(fake.callsOf("list_dir").slice(before)).toEqual([{ path: "/a/docs", hideEmpty: true }]);
+    expect(texts(dom, ".tree-root-item:first-child > .tree-children > li > .tree-row")).toEqual([
+      "▸notes",
+      "📄apple.md",
+      "📄readme.md",
+    ]);
+    // A folder the tree does not show open is not listed.
+    await inAct(() => fake.emit("lumvar://dir-changed", "/a/docs/notes"));
+    await settle();
+    expect(fake.callsOf("list_dir")).toHaveLength(before + 1);
+
+    await typeInto(query<HTMLInputElement>(dom, ".tree-filter"), "apple");
+    await act(() => new Promise((r) => setTimeout(r, 250)));
+    await settle();
+    expect(texts(dom, ".tree-file .tree-label")).toEqual(["docs (a)/apple.md"]);
+    fake.files.set("/b/docs/apple pie.md", "b");
+    await inAct(() => fake.emit("lumvar://dir-changed", "/b/docs"));
+    await settle();
+    expect(texts(dom, ".tree-file .tree-label")).toEqual(["docs (a)/apple.md", "docs (b)/apple pie.md"]);
   });
 });
 

@@ -3,10 +3,12 @@ import type { DirListing, FindResult } from "../bridge/commands";
 import { createStore } from "../common/store";
 import {
   LISTING_LIMIT,
+  createRelister,
   expandAll,
   expandBreadthFirst,
   initialTreeState,
   refreshTree,
+  shownOpenFolders,
   toggleFolder,
   type TreeHost,
   type TreeState,
@@ -161,5 +163,60 @@ describe("toggle and refresh", () => {
     const store = createStore<TreeState>({ ...initialTreeState(), expanded: new Set(["/r"]) });
     await refreshTree(store, treeHost(tree.listDir).host, false);
     expect(tree.listed).toEqual([]);
+  });
+});
+
+describe("following the disk", () => {
+  const listing = (...dirs: string[]): DirListing => ({
+    dirs: dirs.map((path) => ({ path, name: path.slice(path.lastIndexOf("/") + 1) })),
+    files: [],
+    truncated: false,
+  });
+
+  it("shows open only the open folders whose parents are shown open, nearest first", () => {
+    const state: TreeState = {
+      ...initialTreeState(),
+      expanded: new Set(["/r/a/deep", "/r", "/r/a", "/r/b/inside", "/s"]),
+      cache: new Map([
+        ["/r", listing("/r/a", "/r/b")],
+        ["/r/a", listing("/r/a/deep")],
+        ["/r/b", listing("/r/b/inside")],
+        ["/s", listing()],
+      ]),
+    };
+    // /r/b is closed, so the folder left open inside it is not shown; /t is not open.
+    expect(shownOpenFolders(["/r", "/s", "/t"], state)).toEqual(["/r", "/s", "/r/a", "/r/a/deep"]);
+  });
+
+  it("lists a folder once more for changes during a listing, and closes one that is gone", async () => {
+    const pending: ((value: DirListing) => void)[] = [];
+    const calls: string[] = [];
+    let broken = false;
+    const listDir = (path: string) => {
+      calls.push(path);
+      if (broken)
+        return Promise.reject(new Error("Failed to read directory: No such file or directory (os error 2)"));
+      return new Promise<DirListing>((resolve) => pending.push(resolve));
+    };
+    const tree = createStore<TreeState>({ ...initialTreeState(), expanded: new Set(["/r", "/r/a"]) });
+    const relist = createRelister(tree, treeHost(listDir).host);
+    relist("/r");
+    relist("/r");
+    relist("/r");
+    relist("/closed");
+    expect(calls).toEqual(["/r"]);
+    pending.shift()!(listing("/r/a"));
+    await new Promise((r) => setTimeout(r, 0));
+    expect(calls).toEqual(["/r", "/r"]);
+    pending.shift()!(listing("/r/a", "/r/b"));
+    await new Promise((r) => setTimeout(r, 0));
+    expect(calls).toEqual(["/r", "/r"]);
+    expect(tree.state.cache.get("/r")).toEqual(listing("/r/a", "/r/b"));
+
+    broken = true;
+    relist("/r/a");
+    await new Promise((r) => setTimeout(r, 0));
+    expect([...tree.state.expanded]).toEqual(["/r"]);
+    expect(tree.state.cache.has("/r/a")).toBe(false);
   });
 });

@@ -152,3 +152,80 @@ export function refreshTree(tree: TreeStore, host: TreeHost, hasRoots: boolean):
     tree.update({ cache, expanded });
   });
 }
+
+/**
+ * The folders the tree shows open, nearest the roots first: each open root,
+ * then each open folder its shown listing holds, level by level. A folder
+ * left open inside a collapsed one is not shown, so it is not among them.
+ */
+export function shownOpenFolders(rootPaths: readonly string[], tree: TreeState): string[] {
+  const shown = new Set(rootPaths.filter((path) => tree.expanded.has(path)));
+  for (const folder of shown) {
+    for (const dir of tree.cache.get(folder)?.dirs ?? []) {
+      if (tree.expanded.has(dir.path)) shown.add(dir.path);
+    }
+  }
+  return [...shown];
+}
+
+/**
+ * Lists an open folder again after the host saw its entries change, and puts
+ * the listing in place: the rest of the tree, what is open in it and what has
+ * focus stay as they are. A folder that can no longer be listed is closed, as
+ * a refresh would. Changes that come while a listing is on its way are taken
+ * up by one more listing once it is back, so no change is lost and no folder
+ * is listed twice at once.
+ */
+export function createRelister(
+  tree: TreeStore,
+  host: TreeHost,
+  apply: (update: () => void) => void = (update) => update(),
+): (path: string) => void {
+  const running = new Map<string, boolean>(); // folder → another change came meanwhile
+  const relist = async (path: string): Promise<void> => {
+    running.set(path, false);
+    try {
+      const listing = await host.listDir(path);
+      if (tree.state.expanded.has(path)) {
+        apply(() => tree.update((s) => ({ cache: new Map(s.cache).set(path, listing) })));
+      }
+    } catch {
+      apply(() =>
+        tree.update((s) => {
+          const expanded = new Set(s.expanded);
+          const cache = new Map(s.cache);
+          expanded.delete(path);
+          cache.delete(path);
+          return { expanded, cache };
+        }),
+      );
+    }
+    if (running.get(path)) return relist(path);
+    running.delete(path);
+  };
+  return (path) => {
+    if (!tree.state.expanded.has(path)) return;
+    if (running.has(path)) running.set(path, true);
+    else void relist(path);
+  };
+}
+
+/**
+ * Searches the filter's text again while its results are shown; like the
+ * relister, changes during a search lead to one more search, not many.
+ */
+export function createFilterRerun(tree: TreeStore, host: TreeHost): () => void {
+  const pending = { running: false, again: false };
+  const rerun = async (): Promise<void> => {
+    pending.running = true;
+    pending.again = false;
+    const query = tree.state.filterText.trim();
+    if (query !== "" && tree.state.filterResult !== null) await runFilter(tree, host, query);
+    if (pending.again) return rerun();
+    pending.running = false;
+  };
+  return () => {
+    if (pending.running) pending.again = true;
+    else if (tree.state.filterResult !== null) void rerun();
+  };
+}

@@ -1,18 +1,24 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { host, type NodeEntry } from "../bridge/commands";
+import { subscribeHostEvent } from "../bridge/events";
+import { holdFirstVisibleRow } from "./scrollAnchor";
 import { createStore, useStore } from "../common/store";
 import { useLatest } from "../common/useLatest";
 import {
   collapseAll,
+  createFilterRerun,
+  createRelister,
   expandAll,
   expandFolder,
   forgetFolders,
   initialTreeState,
   refreshTree,
   runFilter,
+  shownOpenFolders,
   toggleFolder,
   type TreeHost,
   type TreeState,
+  type TreeStore,
 } from "./treeOps";
 
 export const FILTER_DELAY_MS = 200;
@@ -70,6 +76,7 @@ export function useFolderTree(options: FolderTreeOptions): FolderTree {
   });
   useFocusRefresh(refresh);
   useChangeOf(options.hideEmptyDirs, refresh);
+  useFollowDisk(tree, treeHost, state, options);
 
   return {
     state,
@@ -84,6 +91,51 @@ export function useFolderTree(options: FolderTreeOptions): FolderTree {
     refresh,
     setFilterText: (filterText) => tree.update({ filterText }),
   };
+}
+
+/**
+ * Keeps the host watching the folders the tree shows open, and lists a folder
+ * again when the host reports that its entries changed. The host sends one
+ * report per folder per burst of changes, so the tree adds no delay of its own.
+ */
+function useFollowDisk(tree: TreeStore, treeHost: TreeHost, state: TreeState, options: FolderTreeOptions) {
+  // Set just before a change from the disk is applied, used once the tree shows it.
+  const anchor = useRef<(() => void) | null>(null);
+  useEffect(() => {
+    const relist = createRelister(tree, treeHost, (update) => {
+      anchor.current = holdFirstVisibleRow(document.querySelector<HTMLElement>(".sidebar-tree .tree-roots"));
+      update();
+    });
+    const rerunFilter = createFilterRerun(tree, treeHost);
+    return subscribeHostEvent("lumvar://dir-changed", (path) => {
+      relist(path);
+      rerunFilter();
+    });
+  }, [tree, treeHost]);
+  useLayoutEffect(() => {
+    anchor.current?.();
+    anchor.current = null;
+  });
+
+  const key = JSON.stringify(
+    shownOpenFolders(
+      options.roots.map((r) => r.path),
+      state,
+    ),
+  );
+  const hideEmpty = options.hideEmptyDirs;
+  useEffect(() => {
+    host.watchDirs(JSON.parse(key) as string[], hideEmpty).catch((error: unknown) => {
+      // The tree still follows the disk on focus and through its refresh button.
+      console.warn("[lumvar] watch_dirs failed:", error);
+    });
+  }, [key, hideEmpty]);
+  useEffect(
+    () => () => {
+      void host.watchDirs([], false).catch(() => undefined);
+    },
+    [],
+  );
 }
 
 /** Reports roots that appeared or went since the last check; at first every root is new. */
