@@ -1,0 +1,409 @@
+import { diffSequences, Interner, type Hunk } from "./sequenceDiff";
+
+/** A rendered block's source: 0-based lines [start, end) of the new text. */
+export interface BlockSpan {
+  readonly start: number;
+  readonly end: number;
+}
+
+export type BlockChange = "added" | "changed";
+
+/** What an edit did to the blocks of the new text. */
+export interface BlockDiff {
+  /** Per block (by index into the spans given), how it changed; unchanged blocks are absent. */
+  readonly changed: ReadonlyMap<number, BlockChange>;
+  /**
+   * Where old content vanished without a counterpart: each entry is the
+   * index of the block the removal sits before (the block count when it
+   * sits after the last block). Ascending, no duplicates.
+   */
+  readonly removedBefore: readonly number[];
+  /** The old source of each changed block, for a closer look at its words. */
+  readonly oldSource: ReadonlyMap<number, string>;
+}
+
+/** Above this many line insertions and deletions the edit script is not searched (see diffBlocks). */
+export const MAX_LINE_EDITS = 1000;
+
+const EMPTY: BlockDiff = { changed: new Map(), removedBefore: [], oldSource: new Map() };
+
+/**
+ * Which blocks of the new text an edit added or changed, and where blocks
+ * were removed. `blocks` are the new text's blocks in document order, not
+ * overlapping; lines no block covers (blank lines, raw HTML) are never
+ * marked.
+ *
+ * Lines are compared without their line ending and trailing white space, so
+ * a file converted between CRLF and LF, or one that only lost trailing
+ * spaces, has not changed; nor has one whose blank lines alone changed. A
+ * block whose lines all reappear, in order, among the lines removed
+ * elsewhere was moved and counts as unchanged. An edit too large to search
+ * line by line (a rewrite) is matched block by block instead.
+ */
+export function diffBlocks(oldText: string, newText: string, blocks: readonly BlockSpan[]): BlockDiff {
+  if (oldText === newText || blocks.length === 0) return EMPTY;
+  const oldLines = splitLines(oldText);
+  const newLines = splitLines(newText);
+  const interner = new Interner();
+  const oldIds = Int32Array.from(oldLines, (line) => interner.id(line));
+  const newIds = Int32Array.from(newLines, (line) => interner.id(line));
+  const blank = interner.id("");
+  const hunks = diffSequences(oldIds, newIds, MAX_LINE_EDITS) ?? [wholeMiddle(oldIds, newIds)];
+  const meaningful = hunks.filter((hunk) => !onlyBlank(hunk, oldIds, newIds, blank));
+  if (meaningful.length === 0) return EMPTY;
+  return new Classifier(oldLines, newLines, oldIds, newIds, blank, blocks, meaningful).run(
+    oldTextLines(oldText),
+  );
+}
+
+// Lines as compared: no "\r" and no trailing white space.
+function splitLines(text: string): string[] {
+  return text.split("\n").map((line) => line.trimEnd());
+}
+
+function oldTextLines(text: string): string[] {
+  return text.split("\n").map((line) => (line.endsWith("\r") ? line.slice(0, -1) : line));
+}
+
+// The single hunk between the common ends, for when the edit script is too long to search.
+function wholeMiddle(before: Int32Array, after: Int32Array): Hunk {
+  let start = 0;
+  while (start < before.length && start < after.length && before[start] === after[start]) start += 1;
+  let tail = 0;
+  while (
+    tail < before.length - start &&
+    tail < after.length - start &&
+    before[before.length - 1 - tail] === after[after.length - 1 - tail]
+  )
+    tail += 1;
+  return { oldStart: start, oldEnd: before.length - tail, newStart: start, newEnd: after.length - tail };
+}
+
+function onlyBlank(hunk: Hunk, oldIds: Int32Array, newIds: Int32Array, blank: number): boolean {
+  for (let i = hunk.oldStart; i < hunk.oldEnd; i += 1) if (oldIds[i] !== blank) return false;
+  for (let i = hunk.newStart; i < hunk.newEnd; i += 1) if (newIds[i] !== blank) return false;
+  return true;
+}
+
+/** A stretch of removed old lines with no blank line inside: roughly one old block. */
+interface Piece {
+  readonly start: number;
+  readonly end: number;
+  /** Taken by a moved block, a changed block or a paired new block. */
+  used: boolean;
+}
+
+class Classifier {
+  private readonly changed = new Map<number, BlockChange>();
+  private readonly oldSource = new Map<number, string>();
+  private readonly removed = new Set<number>();
+  /** Per new line, whether it is new; per old line, whether it was removed. */
+  private readonly inserted: Uint8Array;
+  private readonly deleted: Uint8Array;
+  /** Per new line, the block covering it, or -1. */
+  private readonly blockOf: Int32Array;
+  /** Every removed piece, in old-line order. */
+  private pieces: Piece[] = [];
+
+  constructor(
+    private readonly oldLines: readonly string[],
+    private readonly newLines: readonly string[],
+    private readonly oldIds: Int32Array,
+    private readonly newIds: Int32Array,
+    private readonly blank: number,
+    private readonly blocks: readonly BlockSpan[],
+    private readonly hunks: readonly Hunk[],
+  ) {
+    this.inserted = new Uint8Array(newIds.length);
+    this.deleted = new Uint8Array(oldIds.length);
+    for (const hunk of hunks) {
+      this.inserted.fill(1, hunk.newStart, hunk.newEnd);
+      this.deleted.fill(1, hunk.oldStart, hunk.oldEnd);
+    }
+    this.blockOf = new Int32Array(newIds.length).fill(-1);
+    blocks.forEach((block, index) => {
+      this.blockOf.fill(index, Math.max(block.start, 0), Math.min(block.end, newIds.length));
+    });
+  }
+
+  run(rawOld: readonly string[]): BlockDiff {
+    const pieces = this.hunks.map((hunk) => this.piecesOf(hunk));
+    this.pieces = pieces.flat();
+    const touched = this.hunks.map((hunk) => this.touchedBy(hunk));
+    // Moved blocks first, across all hunks: a block moved down is removed in
+    // an earlier hunk than the one it reappears in.
+    const finder = new MoveFinder(this.oldIds, this.deleted, this.pieces);
+    const moved = new Set<number>();
+    for (const block of touched.flat()) {
+      const span = this.blocks[block] as BlockSpan;
+      if (this.isWhollyNew(span) && finder.take(this.blockIds(span))) moved.add(block);
+    }
+    for (const [h, hunk] of this.hunks.entries()) {
+      this.classifyHunk(hunk, pieces[h] ?? [], touched[h] ?? [], moved, rawOld);
+    }
+    return {
+      changed: this.changed,
+      removedBefore: [...this.removed].sort((a, b) => a - b),
+      oldSource: this.oldSource,
+    };
+  }
+
+  /** The blocks a hunk's new lines touch, in order. */
+  private touchedBy(hunk: Hunk): number[] {
+    const touched: number[] = [];
+    for (let line = hunk.newStart; line < hunk.newEnd; line += 1) {
+      const block = this.blockOf[line] ?? -1;
+      if (block >= 0 && this.newIds[line] !== this.blank && touched.at(-1) !== block) touched.push(block);
+    }
+    return touched;
+  }
+
+  private classifyHunk(
+    hunk: Hunk,
+    pieces: Piece[],
+    touched: readonly number[],
+    moved: ReadonlySet<number>,
+    rawOld: readonly string[],
+  ): void {
+    const fresh = touched.filter(
+      (block) => !moved.has(block) && this.isWhollyNew(this.blocks[block] as BlockSpan),
+    );
+    // As many new blocks as removed pieces in one place: each replaced its counterpart.
+    const inPlace = fresh.length === pieces.filter((p) => !p.used).length;
+    let piece = 0;
+    for (const block of touched) {
+      const span = this.blocks[block] as BlockSpan;
+      if (moved.has(block)) continue;
+      if (!fresh.includes(block)) {
+        if (!this.changed.has(block)) this.markChanged(block, this.oldCounterpart(span, rawOld));
+        // Removed lines that touched this block's own lines belonged to it.
+        for (const p of pieces) if (!p.used && this.adjoins(p, span)) p.used = true;
+        continue;
+      }
+      // The next removed piece that looks like this block makes it an edit, not an addition.
+      const match = this.pairFrom(pieces, piece, span, inPlace);
+      if (match < 0) {
+        this.changed.set(block, "added");
+        continue;
+      }
+      for (let skipped = piece; skipped < match; skipped += 1)
+        this.noteRemoval(pieces[skipped] as Piece, block);
+      const paired = pieces[match] as Piece;
+      paired.used = true;
+      piece = match + 1;
+      this.markChanged(block, rawOld.slice(paired.start, paired.end).join("\n"));
+    }
+    if (hunk.newStart === hunk.newEnd) this.pureRemoval(hunk, pieces, rawOld);
+    const after = this.blockAtOrAfter(hunk.newEnd);
+    for (let p = piece; p < pieces.length; p += 1) this.noteRemoval(pieces[p] as Piece, after);
+  }
+
+  // Lines removed at one place: an edit inside a block when they sat between
+  // or beside its lines, else a removal between blocks.
+  private pureRemoval(hunk: Hunk, pieces: Piece[], rawOld: readonly string[]): void {
+    const at = hunk.newStart;
+    const inside = this.blockOf[at] ?? -1;
+    const before = at > 0 ? (this.blockOf[at - 1] ?? -1) : -1;
+    for (const block of new Set([inside, before])) {
+      if (block < 0) continue;
+      const span = this.blocks[block] as BlockSpan;
+      const owned = pieces.filter((p) => !p.used && this.adjoins(p, span));
+      if (owned.length === 0) continue;
+      for (const p of owned) p.used = true;
+      if (!this.changed.has(block)) this.markChanged(block, this.oldCounterpart(span, rawOld));
+    }
+  }
+
+  private noteRemoval(piece: Piece, beforeBlock: number): void {
+    if (piece.used) return;
+    piece.used = true;
+    this.removed.add(beforeBlock);
+  }
+
+  private markChanged(block: number, oldSource: string): void {
+    this.changed.set(block, "changed");
+    this.oldSource.set(block, oldSource);
+  }
+
+  /** The removed old lines, cut at blank lines into pieces. */
+  private piecesOf(hunk: Hunk): Piece[] {
+    const pieces: Piece[] = [];
+    let start = -1;
+    for (let line = hunk.oldStart; line <= hunk.oldEnd; line += 1) {
+      const isBlank = line === hunk.oldEnd || this.oldIds[line] === this.blank;
+      if (!isBlank && start < 0) start = line;
+      if (isBlank && start >= 0) {
+        pieces.push({ start, end: line, used: false });
+        start = -1;
+      }
+    }
+    return pieces;
+  }
+
+  private isWhollyNew(span: BlockSpan): boolean {
+    for (let line = span.start; line < span.end && line < this.newIds.length; line += 1) {
+      if (this.newIds[line] !== this.blank && !this.inserted[line]) return false;
+    }
+    return true;
+  }
+
+  private blockIds(span: BlockSpan): number[] {
+    const ids = Array.from(this.newIds.subarray(span.start, Math.min(span.end, this.newIds.length)));
+    while (ids.length > 0 && ids.at(-1) === this.blank) ids.pop();
+    return ids;
+  }
+
+  // Pairs a wholly new block with one of the next few removed pieces of its
+  // kind: the very next one when the place holds as many of each, else one
+  // that shares enough of its words.
+  private pairFrom(pieces: Piece[], from: number, span: BlockSpan, inPlace: boolean): number {
+    const words = wordSet(this.newText(span));
+    for (let p = from; p < pieces.length && p < from + 8; p += 1) {
+      const piece = pieces[p] as Piece;
+      if (piece.used || !sameKind(this.firstOld(piece), this.firstNew(span))) continue;
+      if (inPlace && p === from) return p;
+      if (overlap(words, wordSet(this.oldLines.slice(piece.start, piece.end).join("\n"))) >= 0.3) return p;
+    }
+    return -1;
+  }
+
+  private newText(span: BlockSpan): string {
+    return this.newLines.slice(span.start, span.end).join("\n");
+  }
+
+  private firstOld(piece: Piece): string {
+    return this.oldLines[piece.start] ?? "";
+  }
+
+  private firstNew(span: BlockSpan): string {
+    return this.newLines[span.start] ?? "";
+  }
+
+  /**
+   * Whether removed lines belonged to a block that kept some of its lines:
+   * they lay between its kept lines, or right beside the first or last of
+   * them with no blank line between.
+   */
+  private adjoins(piece: Piece, span: BlockSpan): boolean {
+    const kept = this.keptRange(span);
+    if (!kept) return false;
+    const [first, last] = kept;
+    return (piece.start > first && piece.end <= last) || piece.end === first || piece.start === last + 1;
+  }
+
+  /** The old lines of the block's first and last kept (not new, not blank) lines, or null when it kept none. */
+  private keptRange(span: BlockSpan): [number, number] | null {
+    const end = Math.min(span.end, this.newIds.length);
+    const kept = (line: number) => this.newIds[line] !== this.blank && !this.inserted[line];
+    let first = span.start;
+    while (first < end && !kept(first)) first += 1;
+    if (first >= end) return null;
+    let last = end - 1;
+    while (last > first && !kept(last)) last -= 1;
+    return [this.oldLineOf(first), this.oldLineOf(last)];
+  }
+
+  // The old line a kept new line was matched with: it sits where the hunks before it leave it.
+  private oldLineOf(line: number): number {
+    let shift = 0;
+    for (const hunk of this.hunks) {
+      if (hunk.newEnd > line) break;
+      shift = hunk.oldEnd - hunk.newEnd;
+    }
+    return line + shift;
+  }
+
+  /** The block's old source: its kept lines and the removed lines that belonged to it. */
+  private oldCounterpart(span: BlockSpan, rawOld: readonly string[]): string {
+    const kept = this.keptRange(span);
+    if (!kept) return "";
+    let [from, to] = [kept[0], kept[1] + 1];
+    for (const piece of this.pieces) {
+      if (!this.adjoins(piece, span)) continue;
+      from = Math.min(from, piece.start);
+      to = Math.max(to, piece.end);
+    }
+    return rawOld.slice(from, to).join("\n");
+  }
+
+  private blockAtOrAfter(line: number): number {
+    const index = this.blocks.findIndex((block) => block.start >= line);
+    return index < 0 ? this.blocks.length : index;
+  }
+}
+
+/**
+ * Finds a moved block among the removed lines: its lines, in order, as a run
+ * of removed old lines that starts and ends on a piece's edges and whose
+ * pieces nothing has taken yet. A block cut from the middle of an old one
+ * was edited, not moved.
+ */
+class MoveFinder {
+  private readonly byFirstLine = new Map<number, Piece[]>();
+  private readonly pieceAt = new Map<number, Piece>();
+
+  constructor(
+    private readonly oldIds: Int32Array,
+    private readonly deleted: Uint8Array,
+    pieces: readonly Piece[],
+  ) {
+    for (const piece of pieces) {
+      const id = oldIds[piece.start] as number;
+      this.byFirstLine.set(id, [...(this.byFirstLine.get(id) ?? []), piece]);
+      for (let line = piece.start; line < piece.end; line += 1) this.pieceAt.set(line, piece);
+    }
+  }
+
+  take(ids: readonly number[]): boolean {
+    const first = ids[0];
+    if (first === undefined) return false;
+    for (const start of this.byFirstLine.get(first) ?? []) {
+      const covered = this.run(start, ids);
+      if (!covered) continue;
+      for (const piece of covered) piece.used = true;
+      return true;
+    }
+    return false;
+  }
+
+  // The pieces the run of `ids` from `start` covers, or null when it does not fit.
+  private run(start: Piece, ids: readonly number[]): Set<Piece> | null {
+    const covered = new Set<Piece>();
+    for (const [i, id] of ids.entries()) {
+      const line = start.start + i;
+      if (this.oldIds[line] !== id || !this.deleted[line]) return null;
+      const piece = this.pieceAt.get(line);
+      if (piece?.used) return null;
+      if (piece) covered.add(piece);
+    }
+    const last = this.pieceAt.get(start.start + ids.length - 1);
+    return last && last.end === start.start + ids.length ? covered : null;
+  }
+}
+
+function wordSet(text: string): Set<string> {
+  return new Set(text.toLowerCase().match(/[\p{L}\p{N}_]+/gu) ?? []);
+}
+
+// How much of the smaller word set the other shares.
+function overlap(a: Set<string>, b: Set<string>): number {
+  const smaller = a.size <= b.size ? a : b;
+  const larger = smaller === a ? b : a;
+  if (smaller.size === 0) return larger.size === 0 ? 1 : 0;
+  let shared = 0;
+  for (const word of smaller) if (larger.has(word)) shared += 1;
+  return shared / smaller.size;
+}
+
+// A heading stays a heading, a table a table, a fence a fence; anything else passes.
+function sameKind(oldLine: string, newLine: string): boolean {
+  return kindOf(oldLine) === kindOf(newLine);
+}
+
+function kindOf(line: string): string {
+  const text = line.trimStart();
+  if (/^#{1,6}(\s|$)/.test(text)) return "heading";
+  if (text.startsWith("|")) return "table";
+  if (/^(```|~~~)/.test(text)) return "fence";
+  return "text";
+}
