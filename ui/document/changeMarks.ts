@@ -14,6 +14,31 @@ export interface ChangeLabels {
   readonly removed: string;
 }
 
+// The marks this pass made. A document may carry `data-change` or the
+// classes in its own raw HTML; only these are counted, visited and cleared.
+const own = new WeakSet<Element>();
+
+/** Whether the element is a change mark the view made, not document markup that looks like one. */
+export function isChangeMark(element: Element): boolean {
+  return own.has(element);
+}
+
+/** A diagram drawn in place of a marked code block keeps its mark. */
+export function carryChangeMark(from: Element, to: Element): void {
+  if (!own.has(from)) return;
+  for (const name of [CHANGE_ATTRIBUTE, "aria-description"]) {
+    const value = from.getAttribute(name);
+    if (value !== null) to.setAttribute(name, value);
+  }
+  own.add(to);
+}
+
+/** A changed block's words as compared, kept so they can be marked again. */
+export interface WordMarks {
+  readonly element: HTMLElement;
+  readonly diff: WordDiff;
+}
+
 /** A block the comparison works on, with the element that shows it. */
 interface Unit {
   readonly element: HTMLElement;
@@ -64,7 +89,13 @@ function pushUnit(units: Unit[], element: HTMLElement, source: Element): void {
  * and the place of removed ones holds an empty `del`. Every mark is drawn
  * outside the flow, so marking never moves the page.
  */
-export function markChanges(body: HTMLElement, oldText: string, newText: string, labels: ChangeLabels): void {
+export function markChanges(
+  body: HTMLElement,
+  oldText: string,
+  newText: string,
+  labels: ChangeLabels,
+): WordMarks[] {
+  const words: WordMarks[] = [];
   const units = collectUnits(body);
   const diff = diffBlocks(
     oldText,
@@ -76,14 +107,22 @@ export function markChanges(body: HTMLElement, oldText: string, newText: string,
     markBlock(unit.element, change, labels);
     const old = diff.oldSource.get(index);
     if (change === "changed" && old !== undefined && WORDY.has(unit.element.tagName)) {
-      const words = diffWords(old, sourceOf(newText, unit.span));
-      if (words) markWords(unit.element, words, labels);
+      const changedWords = diffWords(old, sourceOf(newText, unit.span));
+      if (changedWords) words.push({ element: unit.element, diff: changedWords });
     }
   }
   for (const index of diff.removedBefore) placeWedge(body, units, index, labels);
+  markWords(words, labels);
+  return words;
+}
+
+/** Marks the new and removed words of changed blocks (again, after a search lifted them). */
+export function markWords(words: readonly WordMarks[], labels: ChangeLabels): void {
+  for (const { element, diff } of words) if (element.isConnected) markBlockWords(element, diff, labels);
 }
 
 function markBlock(element: HTMLElement, change: BlockChange, labels: ChangeLabels): void {
+  own.add(element);
   element.setAttribute(CHANGE_ATTRIBUTE, change);
   element.setAttribute("aria-description", change === "added" ? labels.added : labels.changed);
 }
@@ -100,6 +139,7 @@ function sourceOf(text: string, span: BlockSpan): string {
 // A removal at the top of a list sits before the list, one at its end after it.
 function placeWedge(body: HTMLElement, units: readonly Unit[], index: number, labels: ChangeLabels): void {
   const wedge = body.ownerDocument.createElement("div");
+  own.add(wedge);
   wedge.className = REMOVED_CLASS;
   wedge.setAttribute(CHANGE_ATTRIBUTE, "removed");
   wedge.setAttribute("role", "img");
@@ -129,7 +169,7 @@ interface NodeWord extends WordToken {
  * targets, list markers), so each rendered word is looked for a little way
  * ahead in the source; one not found there (an entity, say) stays unmarked.
  */
-function markWords(element: HTMLElement, diff: WordDiff, labels: ChangeLabels): void {
+function markBlockWords(element: HTMLElement, diff: WordDiff, labels: ChangeLabels): void {
   const shown = renderedWords(element);
   const fresh: number[] = [];
   // Removed words by the index of the shown word they stood before (shown.length: at the end).
@@ -220,6 +260,7 @@ function wrapRun(shown: readonly NodeWord[], run: readonly number[]): void {
   range.setStart(first.node, first.start);
   range.setEnd(last.node, last.end);
   const ins = first.node.ownerDocument.createElement("ins");
+  own.add(ins);
   ins.className = WORD_CHANGE_CLASS;
   range.surroundContents(ins);
 }
@@ -241,6 +282,7 @@ function insertRemoval(
   else return;
   range.collapse(true);
   const del = element.ownerDocument.createElement("del");
+  own.add(del);
   del.className = WORD_CHANGE_CLASS;
   del.title = `${labels.removed}: ${text}`;
   del.setAttribute("aria-label", del.title);
@@ -249,22 +291,38 @@ function insertRemoval(
 
 /** Takes every change mark out of the body, leaving the document as rendered. */
 export function clearChanges(body: HTMLElement): void {
-  for (const wedge of body.querySelectorAll(`.${REMOVED_CLASS}`)) wedge.remove();
-  for (const block of body.querySelectorAll(`[${CHANGE_ATTRIBUTE}]`)) {
-    block.removeAttribute(CHANGE_ATTRIBUTE);
-    block.removeAttribute("aria-description");
+  for (const mark of changeMarks(body)) {
+    if (mark.classList.contains(REMOVED_CLASS)) {
+      mark.remove();
+      continue;
+    }
+    mark.removeAttribute(CHANGE_ATTRIBUTE);
+    mark.removeAttribute("aria-description");
+    mark.classList.remove(CURRENT_CLASS);
+    own.delete(mark);
   }
+  liftWordMarks(body);
+}
+
+/**
+ * Takes the word marks out and joins the text they split, so that a search
+ * sees each paragraph's text whole; the block marks stay.
+ */
+export function liftWordMarks(body: HTMLElement): void {
   const parents = new Set<Node>();
   for (const mark of body.querySelectorAll(`.${WORD_CHANGE_CLASS}`)) {
     const parent = mark.parentNode;
-    if (!parent) continue;
+    if (!parent || !own.has(mark)) continue;
     parents.add(parent);
     mark.replaceWith(...mark.childNodes);
   }
   for (const parent of parents) parent.normalize();
 }
 
-/** The marks in document order: what next and previous step through. */
+/** The change marks in document order: what next and previous step through. */
 export function changeMarks(body: HTMLElement): HTMLElement[] {
-  return [...body.querySelectorAll<HTMLElement>(`[${CHANGE_ATTRIBUTE}]`)];
+  return [...body.querySelectorAll<HTMLElement>(`[${CHANGE_ATTRIBUTE}]`)].filter((mark) => own.has(mark));
 }
+
+/** The mark a step landed on. */
+export const CURRENT_CLASS = "lumvar-change-current";
