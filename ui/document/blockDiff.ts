@@ -1,4 +1,4 @@
-import { diffSequences, Interner, type Hunk } from "./sequenceDiff";
+import { diffSequences, type Hunk } from "./sequenceDiff";
 
 /** A rendered block's source: 0-based lines [start, end) of the new text. */
 export interface BlockSpan {
@@ -25,6 +25,9 @@ export interface BlockDiff {
 /** Above this many line insertions and deletions the edit script is not searched (see diffBlocks). */
 export const MAX_LINE_EDITS = 1000;
 
+/** Past this many new blocks in one place, blocks are paired with the removed ones in order, without comparing words. */
+const MAX_BLOCKS_COMPARED = 200;
+
 const EMPTY: BlockDiff = { changed: new Map(), removedBefore: [], oldSource: new Map() };
 
 /**
@@ -42,31 +45,31 @@ const EMPTY: BlockDiff = { changed: new Map(), removedBefore: [], oldSource: new
  */
 export function diffBlocks(oldText: string, newText: string, blocks: readonly BlockSpan[]): BlockDiff {
   if (oldText === newText || blocks.length === 0) return EMPTY;
-  const oldLines = splitLines(oldText);
-  const newLines = splitLines(newText);
-  const interner = new Interner();
-  const oldIds = Int32Array.from(oldLines, (line) => interner.id(line));
-  const newIds = Int32Array.from(newLines, (line) => interner.id(line));
-  const blank = interner.id("");
-  const hunks = diffSequences(oldIds, newIds, MAX_LINE_EDITS) ?? [wholeMiddle(oldIds, newIds)];
-  const meaningful = hunks.filter((hunk) => !onlyBlank(hunk, oldIds, newIds, blank));
+  const rawOld = oldText.split("\n");
+  const oldLines = rawOld.map(compared);
+  const newLines = newText.split("\n").map(compared);
+  // Lines are compared as strings: hashing every line of a long document
+  // into a table first would cost more than the few comparisons the search
+  // makes when the edit is small.
+  const hunks = diffSequences(oldLines, newLines, MAX_LINE_EDITS) ?? [wholeMiddle(oldLines, newLines)];
+  const meaningful = hunks.filter((hunk) => !onlyBlank(hunk, oldLines, newLines));
   if (meaningful.length === 0) return EMPTY;
-  return new Classifier(oldLines, newLines, oldIds, newIds, blank, blocks, meaningful).run(
-    oldTextLines(oldText),
-  );
+  return new Classifier(oldLines, newLines, blocks, meaningful).run(rawOld.map(withoutCarriageReturn));
 }
 
-// Lines as compared: no "\r" and no trailing white space.
-function splitLines(text: string): string[] {
-  return text.split("\n").map((line) => line.trimEnd());
+// A line as compared: no "\r" and no trailing white space.
+function compared(line: string): string {
+  const last = line.charCodeAt(line.length - 1);
+  // Most lines end in a letter or punctuation; only those ending in white space are cut.
+  return last === 32 || last === 9 || last === 13 || last === 160 || last === 12288 ? line.trimEnd() : line;
 }
 
-function oldTextLines(text: string): string[] {
-  return text.split("\n").map((line) => (line.endsWith("\r") ? line.slice(0, -1) : line));
+function withoutCarriageReturn(line: string): string {
+  return line.endsWith("\r") ? line.slice(0, -1) : line;
 }
 
 // The single hunk between the common ends, for when the edit script is too long to search.
-function wholeMiddle(before: Int32Array, after: Int32Array): Hunk {
+function wholeMiddle(before: readonly string[], after: readonly string[]): Hunk {
   let start = 0;
   while (start < before.length && start < after.length && before[start] === after[start]) start += 1;
   let tail = 0;
@@ -79,9 +82,9 @@ function wholeMiddle(before: Int32Array, after: Int32Array): Hunk {
   return { oldStart: start, oldEnd: before.length - tail, newStart: start, newEnd: after.length - tail };
 }
 
-function onlyBlank(hunk: Hunk, oldIds: Int32Array, newIds: Int32Array, blank: number): boolean {
-  for (let i = hunk.oldStart; i < hunk.oldEnd; i += 1) if (oldIds[i] !== blank) return false;
-  for (let i = hunk.newStart; i < hunk.newEnd; i += 1) if (newIds[i] !== blank) return false;
+function onlyBlank(hunk: Hunk, oldLines: readonly string[], newLines: readonly string[]): boolean {
+  for (let i = hunk.oldStart; i < hunk.oldEnd; i += 1) if (oldLines[i] !== "") return false;
+  for (let i = hunk.newStart; i < hunk.newEnd; i += 1) if (newLines[i] !== "") return false;
   return true;
 }
 
@@ -108,21 +111,18 @@ class Classifier {
   constructor(
     private readonly oldLines: readonly string[],
     private readonly newLines: readonly string[],
-    private readonly oldIds: Int32Array,
-    private readonly newIds: Int32Array,
-    private readonly blank: number,
     private readonly blocks: readonly BlockSpan[],
     private readonly hunks: readonly Hunk[],
   ) {
-    this.inserted = new Uint8Array(newIds.length);
-    this.deleted = new Uint8Array(oldIds.length);
+    this.inserted = new Uint8Array(newLines.length);
+    this.deleted = new Uint8Array(oldLines.length);
     for (const hunk of hunks) {
       this.inserted.fill(1, hunk.newStart, hunk.newEnd);
       this.deleted.fill(1, hunk.oldStart, hunk.oldEnd);
     }
-    this.blockOf = new Int32Array(newIds.length).fill(-1);
+    this.blockOf = new Int32Array(newLines.length).fill(-1);
     blocks.forEach((block, index) => {
-      this.blockOf.fill(index, Math.max(block.start, 0), Math.min(block.end, newIds.length));
+      this.blockOf.fill(index, Math.max(block.start, 0), Math.min(block.end, newLines.length));
     });
   }
 
@@ -132,11 +132,11 @@ class Classifier {
     const touched = this.hunks.map((hunk) => this.touchedBy(hunk));
     // Moved blocks first, across all hunks: a block moved down is removed in
     // an earlier hunk than the one it reappears in.
-    const finder = new MoveFinder(this.oldIds, this.deleted, this.pieces);
+    const finder = new MoveFinder(this.oldLines, this.deleted, this.pieces);
     const moved = new Set<number>();
     for (const block of touched.flat()) {
       const span = this.blocks[block] as BlockSpan;
-      if (this.isWhollyNew(span) && finder.take(this.blockIds(span))) moved.add(block);
+      if (this.isWhollyNew(span) && finder.take(this.blockLines(span))) moved.add(block);
     }
     for (const [h, hunk] of this.hunks.entries()) {
       this.classifyHunk(hunk, pieces[h] ?? [], touched[h] ?? [], moved, rawOld);
@@ -153,7 +153,7 @@ class Classifier {
     const touched: number[] = [];
     for (let line = hunk.newStart; line < hunk.newEnd; line += 1) {
       const block = this.blockOf[line] ?? -1;
-      if (block >= 0 && this.newIds[line] !== this.blank && touched.at(-1) !== block) touched.push(block);
+      if (block >= 0 && this.newLines[line] !== "" && touched.at(-1) !== block) touched.push(block);
     }
     return touched;
   }
@@ -165,23 +165,26 @@ class Classifier {
     moved: ReadonlySet<number>,
     rawOld: readonly string[],
   ): void {
-    const fresh = touched.filter(
-      (block) => !moved.has(block) && this.isWhollyNew(this.blocks[block] as BlockSpan),
+    const fresh = new Set(
+      touched.filter((block) => !moved.has(block) && this.isWhollyNew(this.blocks[block] as BlockSpan)),
     );
-    // As many new blocks as removed pieces in one place: each replaced its counterpart.
-    const inPlace = fresh.length === pieces.filter((p) => !p.used).length;
+    // As many new blocks as removed pieces in one place: each replaced its
+    // counterpart. So, near enough, in a rewrite of hundreds of blocks,
+    // where comparing their words would cost more than it tells.
+    const rewrite = fresh.size > MAX_BLOCKS_COMPARED;
+    const inPlace = rewrite || fresh.size === pieces.filter((p) => !p.used).length;
     let piece = 0;
     for (const block of touched) {
       const span = this.blocks[block] as BlockSpan;
       if (moved.has(block)) continue;
-      if (!fresh.includes(block)) {
+      if (!fresh.has(block)) {
         if (!this.changed.has(block)) this.markChanged(block, this.oldCounterpart(span, rawOld));
         // Removed lines that touched this block's own lines belonged to it.
-        for (const p of pieces) if (!p.used && this.adjoins(p, span)) p.used = true;
+        for (const p of this.adjoining(span)) p.used = true;
         continue;
       }
       // The next removed piece that looks like this block makes it an edit, not an addition.
-      const match = this.pairFrom(pieces, piece, span, inPlace);
+      const match = this.pairFrom(pieces, piece, span, inPlace, !rewrite);
       if (match < 0) {
         this.changed.set(block, "added");
         continue;
@@ -193,21 +196,21 @@ class Classifier {
       piece = match + 1;
       this.markChanged(block, rawOld.slice(paired.start, paired.end).join("\n"));
     }
-    if (hunk.newStart === hunk.newEnd) this.pureRemoval(hunk, pieces, rawOld);
+    if (hunk.newStart === hunk.newEnd) this.pureRemoval(hunk, rawOld);
     const after = this.blockAtOrAfter(hunk.newEnd);
     for (let p = piece; p < pieces.length; p += 1) this.noteRemoval(pieces[p] as Piece, after);
   }
 
   // Lines removed at one place: an edit inside a block when they sat between
   // or beside its lines, else a removal between blocks.
-  private pureRemoval(hunk: Hunk, pieces: Piece[], rawOld: readonly string[]): void {
+  private pureRemoval(hunk: Hunk, rawOld: readonly string[]): void {
     const at = hunk.newStart;
     const inside = this.blockOf[at] ?? -1;
     const before = at > 0 ? (this.blockOf[at - 1] ?? -1) : -1;
     for (const block of new Set([inside, before])) {
       if (block < 0) continue;
       const span = this.blocks[block] as BlockSpan;
-      const owned = pieces.filter((p) => !p.used && this.adjoins(p, span));
+      const owned = this.adjoining(span).filter((p) => !p.used);
       if (owned.length === 0) continue;
       for (const p of owned) p.used = true;
       if (!this.changed.has(block)) this.markChanged(block, this.oldCounterpart(span, rawOld));
@@ -230,7 +233,7 @@ class Classifier {
     const pieces: Piece[] = [];
     let start = -1;
     for (let line = hunk.oldStart; line <= hunk.oldEnd; line += 1) {
-      const isBlank = line === hunk.oldEnd || this.oldIds[line] === this.blank;
+      const isBlank = line === hunk.oldEnd || this.oldLines[line] === "";
       if (!isBlank && start < 0) start = line;
       if (isBlank && start >= 0) {
         pieces.push({ start, end: line, used: false });
@@ -241,27 +244,35 @@ class Classifier {
   }
 
   private isWhollyNew(span: BlockSpan): boolean {
-    for (let line = span.start; line < span.end && line < this.newIds.length; line += 1) {
-      if (this.newIds[line] !== this.blank && !this.inserted[line]) return false;
+    for (let line = span.start; line < span.end && line < this.newLines.length; line += 1) {
+      if (this.newLines[line] !== "" && !this.inserted[line]) return false;
     }
     return true;
   }
 
-  private blockIds(span: BlockSpan): number[] {
-    const ids = Array.from(this.newIds.subarray(span.start, Math.min(span.end, this.newIds.length)));
-    while (ids.length > 0 && ids.at(-1) === this.blank) ids.pop();
-    return ids;
+  private blockLines(span: BlockSpan): string[] {
+    const lines = this.newLines.slice(span.start, Math.min(span.end, this.newLines.length));
+    while (lines.length > 0 && lines.at(-1) === "") lines.pop();
+    return lines;
   }
 
   // Pairs a wholly new block with one of the next few removed pieces of its
   // kind: the very next one when the place holds as many of each, else one
-  // that shares enough of its words.
-  private pairFrom(pieces: Piece[], from: number, span: BlockSpan, inPlace: boolean): number {
-    const words = wordSet(this.newText(span));
+  // that shares enough of its words (unless words are not to be compared).
+  private pairFrom(
+    pieces: Piece[],
+    from: number,
+    span: BlockSpan,
+    inPlace: boolean,
+    byWords: boolean,
+  ): number {
+    let words: Set<string> | null = null;
     for (let p = from; p < pieces.length && p < from + 8; p += 1) {
       const piece = pieces[p] as Piece;
       if (piece.used || !sameKind(this.firstOld(piece), this.firstNew(span))) continue;
       if (inPlace && p === from) return p;
+      if (!byWords) continue;
+      words ??= wordSet(this.newText(span));
       if (overlap(words, wordSet(this.oldLines.slice(piece.start, piece.end).join("\n"))) >= 0.3) return p;
     }
     return -1;
@@ -280,21 +291,36 @@ class Classifier {
   }
 
   /**
-   * Whether removed lines belonged to a block that kept some of its lines:
+   * The removed pieces that belonged to a block that kept some of its lines:
    * they lay between its kept lines, or right beside the first or last of
-   * them with no blank line between.
+   * them with no blank line between. The pieces are in old-line order, so
+   * they are found by a binary search, not a walk over all of them.
    */
-  private adjoins(piece: Piece, span: BlockSpan): boolean {
+  private adjoining(span: BlockSpan): Piece[] {
     const kept = this.keptRange(span);
-    if (!kept) return false;
+    if (!kept) return [];
     const [first, last] = kept;
-    return (piece.start > first && piece.end <= last) || piece.end === first || piece.start === last + 1;
+    let low = 0;
+    let high = this.pieces.length;
+    while (low < high) {
+      const mid = (low + high) >> 1;
+      if ((this.pieces[mid] as Piece).end < first) low = mid + 1;
+      else high = mid;
+    }
+    const found: Piece[] = [];
+    for (let i = low; i < this.pieces.length; i += 1) {
+      const piece = this.pieces[i] as Piece;
+      if (piece.start > last + 1) break;
+      const between = piece.start > first && piece.end <= last;
+      if (between || piece.end === first || piece.start === last + 1) found.push(piece);
+    }
+    return found;
   }
 
   /** The old lines of the block's first and last kept (not new, not blank) lines, or null when it kept none. */
   private keptRange(span: BlockSpan): [number, number] | null {
-    const end = Math.min(span.end, this.newIds.length);
-    const kept = (line: number) => this.newIds[line] !== this.blank && !this.inserted[line];
+    const end = Math.min(span.end, this.newLines.length);
+    const kept = (line: number) => this.newLines[line] !== "" && !this.inserted[line];
     let first = span.start;
     while (first < end && !kept(first)) first += 1;
     if (first >= end) return null;
@@ -318,8 +344,7 @@ class Classifier {
     const kept = this.keptRange(span);
     if (!kept) return "";
     let [from, to] = [kept[0], kept[1] + 1];
-    for (const piece of this.pieces) {
-      if (!this.adjoins(piece, span)) continue;
+    for (const piece of this.adjoining(span)) {
       from = Math.min(from, piece.start);
       to = Math.max(to, piece.end);
     }
@@ -339,22 +364,22 @@ class Classifier {
  * was edited, not moved.
  */
 class MoveFinder {
-  private readonly byFirstLine = new Map<number, Piece[]>();
+  private readonly byFirstLine = new Map<string, Piece[]>();
   private readonly pieceAt = new Map<number, Piece>();
 
   constructor(
-    private readonly oldIds: Int32Array,
+    private readonly oldLines: readonly string[],
     private readonly deleted: Uint8Array,
     pieces: readonly Piece[],
   ) {
     for (const piece of pieces) {
-      const id = oldIds[piece.start] as number;
+      const id = oldLines[piece.start] as string;
       this.byFirstLine.set(id, [...(this.byFirstLine.get(id) ?? []), piece]);
       for (let line = piece.start; line < piece.end; line += 1) this.pieceAt.set(line, piece);
     }
   }
 
-  take(ids: readonly number[]): boolean {
+  take(ids: readonly string[]): boolean {
     const first = ids[0];
     if (first === undefined) return false;
     for (const start of this.byFirstLine.get(first) ?? []) {
@@ -367,11 +392,11 @@ class MoveFinder {
   }
 
   // The pieces the run of `ids` from `start` covers, or null when it does not fit.
-  private run(start: Piece, ids: readonly number[]): Set<Piece> | null {
+  private run(start: Piece, ids: readonly string[]): Set<Piece> | null {
     const covered = new Set<Piece>();
     for (const [i, id] of ids.entries()) {
       const line = start.start + i;
-      if (this.oldIds[line] !== id || !this.deleted[line]) return null;
+      if (this.oldLines[line] !== id || !this.deleted[line]) return null;
       const piece = this.pieceAt.get(line);
       if (piece?.used) return null;
       if (piece) covered.add(piece);

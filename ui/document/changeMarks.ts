@@ -112,7 +112,7 @@ export function markChanges(
     }
   }
   for (const index of diff.removedBefore) placeWedge(body, units, index, labels);
-  markWords(words, labels);
+  for (const { element, diff: changedWords } of words) markBlockWords(element, changedWords, labels);
   return words;
 }
 

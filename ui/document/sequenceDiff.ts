@@ -7,15 +7,15 @@ export interface Hunk {
 }
 
 /**
- * The differences between two sequences of item ids as hunks in order, by
+ * The differences between two sequences (items compared with ===) as hunks in order, by
  * Myers' shortest edit script after trimming the common ends. Gives null
  * when more than `maxEdits` insertions and deletions would be needed: the
  * search costs about (length × edits), so a rewrite of a long text is
  * refused here and the caller settles for something coarser.
  */
-export function diffSequences(
-  before: ArrayLike<number>,
-  after: ArrayLike<number>,
+export function diffSequences<T>(
+  before: ArrayLike<T>,
+  after: ArrayLike<T>,
   maxEdits: number,
 ): Hunk[] | null {
   let start = 0;
@@ -40,9 +40,9 @@ export function diffSequences(
  * order, or null past `maxEdits`. Each round keeps only the furthest reach of
  * its 2d+1 diagonals, so the memory is (edits²), not (length × edits).
  */
-function myersMatches(
-  before: ArrayLike<number>,
-  after: ArrayLike<number>,
+function myersMatches<T>(
+  before: ArrayLike<T>,
+  after: ArrayLike<T>,
   o0: number,
   o1: number,
   n0: number,
@@ -118,18 +118,4 @@ function hunksBetween(runs: number[][], o0: number, o1: number, n0: number, n1: 
   }
   push(o1, n1);
   return hunks;
-}
-
-/** Gives each distinct string one small number, shared between the texts compared. */
-export class Interner {
-  private readonly ids = new Map<string, number>();
-
-  id(value: string): number {
-    let id = this.ids.get(value);
-    if (id === undefined) {
-      id = this.ids.size;
-      this.ids.set(value, id);
-    }
-    return id;
-  }
 }

@@ -1,4 +1,4 @@
-import { diffSequences, Interner } from "./sequenceDiff";
+import { diffSequences } from "./sequenceDiff";
 
 /** One word, or one mark of punctuation, and where it stands in its text. */
 export interface WordToken {
@@ -54,9 +54,8 @@ export function diffWords(oldText: string, newText: string): WordDiff | null {
   const before = tokenize(oldText);
   const after = tokenize(newText);
   if (before.length + after.length > MAX_WORD_DIFF_TOKENS) return null;
-  const interner = new Interner();
-  const oldIds = Int32Array.from(before, (token) => interner.id(token.text));
-  const newIds = Int32Array.from(after, (token) => interner.id(token.text));
+  const oldIds = before.map((token) => token.text);
+  const newIds = after.map((token) => token.text);
   const edits = Math.ceil(MAX_CHANGED_SHARE * (before.length + after.length));
   const hunks = diffSequences(oldIds, newIds, edits);
   if (!hunks) return null;
