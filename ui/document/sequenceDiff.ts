@@ -13,11 +13,7 @@ export interface Hunk {
  * search costs about (length × edits), so a rewrite of a long text is
  * refused here and the caller settles for something coarser.
  */
-export function diffSequences<T>(
-  before: ArrayLike<T>,
-  after: ArrayLike<T>,
-  maxEdits: number,
-): Hunk[] | null {
+export function diffSequences<T>(before: ArrayLike<T>, after: ArrayLike<T>, maxEdits: number): Hunk[] | null {
   let start = 0;
   let endOld = before.length;
   let endNew = after.length;
