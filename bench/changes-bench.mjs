@@ -5,6 +5,7 @@
 // and one paragraph at the word-comparison limit.
 // Run after a build:  xvfb-run -a node bench/changes-bench.mjs [runs]
 import { launch } from "../e2e/lib/harness.js";
+import { benchPageCode } from "./pageCode.mjs";
 
 const runs = Number(process.argv[2] ?? 7);
 
@@ -12,7 +13,7 @@ const MEASURE = `
   const done = arguments[arguments.length - 1];
   const runs = arguments[0];
   (async () => {
-    const bench = await window.__lumvarLoadChangesBench();
+    const bench = window.__lumvarBench.changes;
     const pane = document.createElement("div");
     pane.className = "markdown-pane";
     pane.style.cssText = "position:fixed;inset:0;z-index:10;background:Canvas";
@@ -30,9 +31,7 @@ const MEASURE = `
 
 const app = await launch();
 try {
-  await app.waitFor(
-    "return !!window.lumvar && !!window.__lumvarLoadChangesBench",
-  );
+  await app.waitFor("return !!window.lumvar && !!window.__lumvarLoadChangesBench");
   await app.driver.manage().setTimeouts({ script: 600_000 });
   const answer = JSON.parse(await app.driver.executeAsyncScript(MEASURE, runs));
   if (!answer.ok) throw new Error(answer.error);

@@ -3,6 +3,7 @@
 // document, both timed in the same page of the real app's web view.
 // Run after a build:  xvfb-run -a node bench/render-bench.mjs [runs]
 import { launch } from "../e2e/lib/harness.js";
+import { benchPageCode } from "./pageCode.mjs";
 
 const runs = Number(process.argv[2] ?? 7);
 
@@ -12,7 +13,7 @@ const MEASURE = `
   const done = arguments[arguments.length - 1];
   const runs = arguments[0];
   (async () => {
-    const bench = await window.__lumvarLoadBench();
+    const bench = window.__lumvarBench.render;
     const pane = document.createElement("div");
     pane.className = "markdown-pane";
     pane.style.cssText = "position:fixed;inset:0;z-index:10;background:Canvas";
@@ -33,9 +34,10 @@ const MEASURE = `
     return { ...timings, chars: text.length, blocks, height };
   })().then((value) => done(JSON.stringify({ ok: true, value })), (error) => done(JSON.stringify({ ok: false, error: String(error) })));`;
 
+const installPageCode = benchPageCode();
 const app = await launch();
 try {
-  await app.waitFor("return !!window.lumvar && !!window.__lumvarLoadBench");
+  await installPageCode(app);
   await app.driver.manage().setTimeouts({ script: 600_000 });
   const answer = JSON.parse(await app.driver.executeAsyncScript(MEASURE, runs));
   if (!answer.ok) throw new Error(answer.error);
@@ -53,7 +55,9 @@ try {
     `  cycle / markdown-it            ${ratio.toFixed(2).padStart(8)}x${(rerenderMs / bareMs).toFixed(2).padStart(8)}x   (aim: at most 2x)`,
   );
   console.log(`  ("again": the same text rendered once more, as on a reload or a change of colour scheme;`);
-  console.log(`   "copy buttons" holds the page's style recalculation, which its position check brings forward)`);
+  console.log(
+    `   "copy buttons" holds the page's style recalculation, which its position check brings forward)`,
+  );
 } finally {
   await app.quit();
 }

@@ -14,7 +14,6 @@ import { after, before, describe, it } from "node:test";
 import { executable, launch, outDir } from "../lib/harness.js";
 import { sleep, until } from "../lib/screen.js";
 
-
 /** Resolves with the first line a child writes to the given stream. */
 function firstLine(stream, what) {
   return new Promise((resolve, reject) => {
@@ -179,7 +178,8 @@ describe("the menu bar", () => {
   it("toggles Always on Top from the Window menu and reports each new state", async () => {
     await events.clear();
     assert.doesNotMatch(windowStates(desktop, id), /_NET_WM_STATE_ABOVE/);
-    const chooseAlwaysOnTop = () => press(desktop, id, "F10", "Right", "Right", "Right", "Right", "Down", "Return");
+    const chooseAlwaysOnTop = () =>
+      press(desktop, id, "F10", "Right", "Right", "Right", "Right", "Down", "Return");
     await chooseAlwaysOnTop();
     await until(() => /_NET_WM_STATE_ABOVE/.test(windowStates(desktop, id)), "keep-above");
     await chooseAlwaysOnTop();
@@ -209,7 +209,8 @@ describe("the menu bar", () => {
     assert.deepEqual(await events.all(), [["lumvar://menu", "toggle-sidebar"]]);
     assert.deepEqual(await app.invoke("set_menu_locale", { locale: 7 }), {
       ok: false,
-      error: "invalid args `locale` for command `set_menu_locale`: invalid type: integer `7`, expected a string",
+      error:
+        "invalid args `locale` for command `set_menu_locale`: invalid type: integer `7`, expected a string",
     });
   });
 
@@ -255,7 +256,10 @@ describe("the menu bar", () => {
         ok: true,
         value: null,
       });
-      assert.equal(desktop.run("xclip", ["-o", "-selection", "clipboard"]), join(folder, "real ノート", "a.md"));
+      assert.equal(
+        desktop.run("xclip", ["-o", "-selection", "clipboard"]),
+        join(folder, "real ノート", "a.md"),
+      );
       assert.deepEqual(await app.invoke("copy_path", { path: "/etc/hostname" }), {
         ok: false,
         error: "Path is outside the added folders",
@@ -303,7 +307,10 @@ describe("the window at launch", () => {
     },
     {
       name: "a placement on a monitor that is gone is centred on the one there is",
-      settings: JSON.stringify({ alwaysOnTop: "true", window: { x: 5000, y: 4000, width: 800, height: 600 } }),
+      settings: JSON.stringify({
+        alwaysOnTop: "true",
+        window: { x: 5000, y: 4000, width: 800, height: 600 },
+      }),
       expected: { x: 300, y: 200, width: 800, height: 600 },
       above: false,
     },
@@ -402,7 +409,8 @@ describe("one instance per user", () => {
       mkdirSync(join(file, ".."), { recursive: true });
       writeFileSync(file, "# note\n");
     }
-    const known = async () => Promise.all(files.map(async (path) => (await app.invoke("stat_file", { path })).value));
+    const known = async () =>
+      Promise.all(files.map(async (path) => (await app.invoke("stat_file", { path })).value));
     assert.deepEqual(await known(), [false, false, false]);
 
     // A missing path is named in the terminal of the launch that was given it.
@@ -425,7 +433,11 @@ describe("one instance per user", () => {
 
     await press(desktop, id, "alt+F4");
     await until(() => !windowInfo(desktop, id).mapped, "the window to hide");
-    assert.deepEqual(await app.invoke("shell:app.version", {}), { ok: true, value: "1.0.0" }, "the app still runs");
+    assert.deepEqual(
+      await app.invoke("shell:app.version", {}),
+      { ok: true, value: "1.0.0" },
+      "the app still runs",
+    );
 
     assert.deepEqual(await lumvar([]), { status: 0, stderr: "" });
     await until(() => windowInfo(desktop, id).mapped, "the window to come back");

@@ -1,5 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { setBridge } from "../bridge/bridge";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { linkFileNames } from "./fileLinks";
 import {
   fragmentCandidates,
@@ -12,7 +11,7 @@ import {
 } from "./links";
 import { claim } from "./ownMarkup";
 import { renderMarkdown } from "./pipeline";
-import { installFakeHost, type FakeHost } from "../common/fakeHost";
+import { installFakeHost, type FakeHost } from "../testing/fakeHost";
 
 const ROOTS = ["/w/docs", "/w/more"];
 const DOC = "/w/docs/guide.md";
@@ -65,7 +64,6 @@ beforeEach(() => {
     onZoomFigure: vi.fn(),
   };
 });
-afterEach(() => setBridge(null));
 
 function link(text: string): Element {
   const found = Array.from(body.querySelectorAll("a, .lumvar-filelink")).find((a) => a.textContent === text);

@@ -1,6 +1,6 @@
 import type { MatchEntry, NodeEntry } from "../bridge/commands";
 import { translate } from "../i18n/i18n";
-import { basename } from "./paths";
+import { basename } from "../common/paths";
 import type { TreeView } from "./TreeChildren";
 import { TreeFileRow } from "./TreeFileRow";
 
