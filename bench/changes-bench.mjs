@@ -29,9 +29,10 @@ const MEASURE = `
     return timings;
   })().then((value) => done(JSON.stringify({ ok: true, value })), (error) => done(JSON.stringify({ ok: false, error: String(error) })));`;
 
+const installPageCode = benchPageCode();
 const app = await launch();
 try {
-  await app.waitFor("return !!window.lumvar && !!window.__lumvarLoadChangesBench");
+  await installPageCode(app);
   await app.driver.manage().setTimeouts({ script: 600_000 });
   const answer = JSON.parse(await app.driver.executeAsyncScript(MEASURE, runs));
   if (!answer.ok) throw new Error(answer.error);
