@@ -152,11 +152,20 @@ function placeWedge(body: HTMLElement, units: readonly Unit[], index: number, la
     return;
   }
   const last = units.at(-1)?.element;
-  if (!last) body.append(wedge);
-  else if (last.tagName === "LI" && last === last.parentElement?.lastElementChild)
-    last.parentElement.after(wedge);
-  else last.after(wedge);
+  if (!last) {
+    body.append(wedge);
+    return;
+  }
+  const list =
+    last.tagName === "LI" && last === last.parentElement?.lastElementChild ? last.parentElement : null;
+  const anchor = list ?? last;
+  // The block before a wedge at the end stays the last one as the page's rules see it.
+  if (anchor.parentElement === body && anchor === body.lastElementChild)
+    anchor.classList.add(BEFORE_LAST_CLASS);
+  anchor.after(wedge);
 }
+
+const BEFORE_LAST_CLASS = "lumvar-change-before-last";
 
 /** A text node's words, each with where it stands in the node. */
 interface NodeWord extends WordToken {
@@ -291,6 +300,10 @@ function insertRemoval(
 
 /** Takes every change mark out of the body, leaving the document as rendered. */
 export function clearChanges(body: HTMLElement): void {
+  for (const block of body.querySelectorAll(`:scope > .${BEFORE_LAST_CLASS}`)) {
+    block.classList.remove(BEFORE_LAST_CLASS);
+    if (block.classList.length === 0) block.removeAttribute("class");
+  }
   for (const mark of changeMarks(body)) {
     if (mark.classList.contains(REMOVED_CLASS)) {
       mark.remove();
