@@ -11,6 +11,7 @@ import {
 } from "./links";
 import { scheduleDiagramPass } from "./diagramPass";
 import { ChangeTracker } from "./changeTracker";
+import { scheduleMathPass } from "./mathPass";
 import { applyImagePolicy } from "./images";
 import { MIN_OUTLINE_HEADINGS } from "./outline";
 import { OutlinePanel } from "./OutlinePanel";
@@ -83,6 +84,8 @@ function hostCopyText(text: string): Promise<unknown> {
  * never touches the body's children. Where passes plug in:
  * - diagrams: after the frame, when the body holds `pre > code.language-mermaid`,
  *   replacing those blocks and then giving them copy and zoom buttons;
+ * - math: typeset during the render once KaTeX is loaded; before that, the
+ *   first document with formulas loads it and typesets them when it arrives;
  * - find bar (`search-bar`) and outline (`aside.outline`): siblings of the
  *   scroller; the search marks hits in the body after paint, the outline
  *   takes its headings at each render and follows the scroller's frames;
@@ -150,9 +153,15 @@ export function MarkdownView(props: MarkdownViewProps) {
     const current = { path: filePath, text: content };
     scrollMemory.afterRender(previous, current);
     previousRender.current = current;
-    // Diagrams arrive after the text is on screen; the next render or the
-    // view's removal cancels a pass still running.
-    return scheduleDiagramPass(body, {
+    // Formulas, on the first document that has any, and diagrams arrive
+    // after the text is on screen; the next render or the view's removal
+    // cancels a pass still running.
+    const cancelMath = scheduleMathPass(body, {
+      onNotice: (text) => latest.current.onNotice(text),
+      // Typeset formulas change the blocks' heights, as drawn diagrams do.
+      afterDrawn: () => scrollMemory.afterDiagrams(),
+    });
+    const cancelDiagrams = scheduleDiagramPass(body, {
       copyText: (text) => (latest.current.onCopyText ?? hostCopyText)(text),
       onNotice: (text) => latest.current.onNotice(text),
       onZoomFigure: (svg) => latest.current.onZoomFigure?.(svg),
@@ -162,6 +171,10 @@ export function MarkdownView(props: MarkdownViewProps) {
       // block index and puts the reader back unless they have scrolled since.
       afterDrawn: () => scrollMemory.afterDiagrams(),
     });
+    return () => {
+      cancelMath();
+      cancelDiagrams();
+    };
   }, [filePath, content, themeTick, scrollMemory, session, outline, changes]);
 
   // Marks go on after the render and come off without one, so clearing them

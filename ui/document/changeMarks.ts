@@ -107,7 +107,10 @@ export function markChanges(
     markBlock(unit.element, change, labels);
     const old = diff.oldSource.get(index);
     if (change === "changed" && old !== undefined && WORDY.has(unit.element.tagName)) {
-      const changedWords = diffWords(old, sourceOf(newText, unit.span));
+      const source = sourceOf(newText, unit.span);
+      // Formulas are typeset from their text after the render; marks inside would split it.
+      if (source.includes("$")) continue;
+      const changedWords = diffWords(old, source);
       if (changedWords) words.push({ element: unit.element, diff: changedWords });
     }
   }
