@@ -11,9 +11,10 @@ namespace lumvar {
 
 // The menu items the page acts on: choosing one sends "lumvar://menu" with
 // its identifier.
-inline constexpr std::array<std::string_view, 12> kForwardedMenuIds = {
-    "add-folder",        "print",          "close-file", "copy-markdown", "select-all",  "toggle-sidebar",
-    "toggle-right-pane", "toggle-outline", "zoom-in",    "zoom-out",      "actual-size", "help-website"};
+inline constexpr std::array<std::string_view, 14> kForwardedMenuIds = {
+    "add-folder",        "print",          "close-file",  "copy-markdown",   "select-all", "toggle-sidebar",
+    "toggle-right-pane", "toggle-outline", "next-change", "previous-change", "zoom-in",    "zoom-out",
+    "actual-size",       "help-website"};
 
 // Acts on one chosen menu item of the host's own. `window` is the main window,
 // or null when there is none. Unknown identifiers are ignored.

@@ -75,7 +75,8 @@ TEST(MenuLayout, EnglishBarMatchesTheProductTables) {
                      "Select All [select-all] <CmdOrCtrl+A>"}},
                    {"View",
                     {"Toggle Sidebar [toggle-sidebar] <CmdOrCtrl+B>", "Toggle Right Pane [toggle-right-pane]",
-                     "Toggle Outline [toggle-outline]", "-", "Zoom In [zoom-in] <CmdOrCtrl+=>",
+                     "Toggle Outline [toggle-outline]", "-", "Next Change [next-change] <Alt+Down>",
+                     "Previous Change [previous-change] <Alt+Up>", "-", "Zoom In [zoom-in] <CmdOrCtrl+=>",
                      "Zoom Out [zoom-out] <CmdOrCtrl+->", "Actual Size [actual-size] <CmdOrCtrl+0>", "-",
                      "Toggle Full Screen <F11>"}},
                    {"Window", {"Always on Top [toggle-always-on-top]", "-", "Minimize", "Zoom"}},
@@ -97,9 +98,9 @@ TEST(MenuLayout, JapaneseBarMatchesTheProductTables) {
             "ペースト <CmdOrCtrl+V>", "-", "すべてを選択 [select-all] <CmdOrCtrl+A>"}},
           {"表示",
            {"サイドバーを表示/非表示 [toggle-sidebar] <CmdOrCtrl+B>", "右ペインを表示/非表示 [toggle-right-pane]",
-            "アウトラインを表示/非表示 [toggle-outline]", "-", "拡大 [zoom-in] <CmdOrCtrl+=>",
-            "縮小 [zoom-out] <CmdOrCtrl+->", "実際のサイズ [actual-size] <CmdOrCtrl+0>", "-",
-            "フルスクリーンにする/解除 <F11>"}},
+            "アウトラインを表示/非表示 [toggle-outline]", "-", "次の変更 [next-change] <Alt+Down>",
+            "前の変更 [previous-change] <Alt+Up>", "-", "拡大 [zoom-in] <CmdOrCtrl+=>", "縮小 [zoom-out] <CmdOrCtrl+->",
+            "実際のサイズ [actual-size] <CmdOrCtrl+0>", "-", "フルスクリーンにする/解除 <F11>"}},
           {"ウインドウ", {"常に手前に表示 [toggle-always-on-top]", "-", "しまう", "拡大/縮小"}},
           {"ヘルプ", {"Lumvar 公式サイト [help-website]"}},
       });
@@ -156,7 +157,7 @@ TEST(MenuLayout, ForwardedIdentifiersAreTheHostItemsOtherThanCloseWindowAndAlway
   }
   const std::set<std::string> forwarded(kForwardedMenuIds.begin(), kForwardedMenuIds.end());
   EXPECT_EQ(commands, forwarded);
-  EXPECT_EQ(forwarded.size(), 12u);
+  EXPECT_EQ(forwarded.size(), 14u);
 }
 
 TEST(MenuLayout, GtkAcceleratorNotation) {

@@ -7,14 +7,15 @@ import { displayOrder } from "./openFiles";
 
 /** The sidebar fed from the application state. */
 export function WindowSidebar({ state, actions }: { state: AppState; actions: AppActions }) {
-  const { roots, openFiles } = state;
+  const { roots, openFiles, unseenChanges } = state;
   const named = useMemo(() => {
     const labels = rootLabels(roots);
     return displayOrder(openFiles).map((entry) => ({
       ...entry,
       name: openFileLabel(entry.path, roots, labels),
+      changedUnseen: unseenChanges.includes(entry.path),
     }));
-  }, [roots, openFiles]);
+  }, [roots, openFiles, unseenChanges]);
   return (
     <Sidebar
       width={state.sidebarWidth}

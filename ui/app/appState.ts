@@ -39,6 +39,8 @@ export interface SettingsRecord {
   };
   readonly fontScale: number;
   readonly fullWidthBody: boolean;
+  /** Mark what a reload changed in the document. */
+  readonly markChanges: boolean;
 }
 
 export const defaultSettings = (): SettingsRecord => ({
@@ -48,6 +50,7 @@ export const defaultSettings = (): SettingsRecord => ({
   alwaysOnTop: false,
   fontScale: 1,
   fullWidthBody: false,
+  markChanges: true,
 });
 
 export interface CollapsedSections {
@@ -59,6 +62,12 @@ export type DropTarget = Pane | "window" | null;
 
 export type PerPane<T> = Readonly<Record<Pane, T>>;
 
+/** What changed in a file: the text shown before and the text that replaced it. */
+export interface ChangeRecord {
+  readonly base: string;
+  readonly text: string;
+}
+
 /** Everything the window renders from. Changed only through the store. */
 export interface AppState {
   readonly roots: readonly NodeEntry[];
@@ -69,6 +78,10 @@ export interface AppState {
   readonly notice: Notice | null;
   /** The time text of the last reload on change, per pane. */
   readonly reloadTimes: PerPane<string | null>;
+  /** Per path, the change its panes mark while they show `text`; gone once cleared or the file leaves the list. */
+  readonly changes: Readonly<Record<string, ChangeRecord>>;
+  /** Listed files that changed on disk while no pane showed them. */
+  readonly unseenChanges: readonly string[];
   readonly locale: Locale;
   readonly version: string;
   readonly settings: SettingsRecord;
@@ -97,6 +110,8 @@ export const initialAppState = (): AppState => ({
   focusedPane: "main",
   notice: null,
   reloadTimes: { main: null, right: null },
+  changes: {},
+  unseenChanges: [],
   locale: "en",
   version: "",
   settings: defaultSettings(),

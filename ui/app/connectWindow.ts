@@ -74,6 +74,7 @@ export function settingsControls(store: AppStore): SettingsControls {
     onTheme: (theme) => void changeTheme(deps, theme),
     onHideEmptyDirs: (hideEmptyDirs) => void updateSettings(store, { hideEmptyDirs }),
     onFullWidthBody: (fullWidthBody) => void updateSettings(store, { fullWidthBody }),
+    onMarkChanges: (markChanges) => void updateSettings(store, { markChanges }),
     onSaveSession: (on) => void changeSaveSession(deps, on),
     onOpenWebsite: () => void openWebsite(store.state.locale, paneLoaders(store).notify),
     onClose: () => store.update({ settingsOpen: false }),

@@ -2,6 +2,8 @@ import { initialAppState, type AppState, type Pane, type PerPane } from "./appSt
 import { emptyHistory, type PaneHistory } from "./history";
 import type { ScrollPosition } from "../document/scrollPosition";
 import { createStore, type Store } from "../common/store";
+import { ChangeTracker } from "../document/changeTracker";
+import { noteShownDocuments, type ShownTexts } from "../reload/changeRecords";
 
 /**
  * What handlers need but the screen does not render directly. Kept out of
@@ -14,6 +16,10 @@ export interface AppMemory {
   navigating: number;
   noticeSeq: number;
   noticeTimer: ReturnType<typeof setTimeout> | undefined;
+  /** The text each listed file last showed in a pane, to tell what changed when it shows again. */
+  shown: ShownTexts;
+  /** The change marks of each pane's view: their count, and stepping through them. */
+  readonly changeMarks: PerPane<ChangeTracker>;
 }
 
 /** The application's state with the memory its handlers share. */
@@ -41,6 +47,10 @@ export function createAppStore(initial: AppState = initialAppState()): AppStore 
     navigating: 0,
     noticeSeq: 0,
     noticeTimer: undefined,
+    shown: new Map(),
+    changeMarks: { main: new ChangeTracker(), right: new ChangeTracker() },
   };
-  return Object.assign(createStore(initial, closeStaleLightbox), { memory });
+  const settle = (before: AppState, after: AppState) =>
+    closeStaleLightbox(before, noteShownDocuments(before, after, memory.shown));
+  return Object.assign(createStore(initial, settle), { memory });
 }

@@ -8,6 +8,7 @@ import {
   toggleRightPane,
 } from "../app/paneOps";
 import { pickFolder } from "../app/rootOps";
+import { clearFocusedChanges } from "../reload/changeRecords";
 import type { AppStore } from "../app/store";
 import { preparePrintDiagrams } from "../document/diagrams";
 import { printFocusedPane } from "../document/print";
@@ -35,11 +36,15 @@ export interface KeyPress {
   readonly ctrlKey: boolean;
   readonly metaKey: boolean;
   readonly shiftKey: boolean;
+  /** Absent counts as not held. */
+  readonly altKey?: boolean;
   readonly target: EventTarget | null;
 }
 
-/** A key that runs a command while Ctrl (Cmd on a Mac) is held. */
+/** A key that runs a command while Ctrl (Cmd on a Mac) is held, or Alt, or with no modifier. */
 export interface KeyBinding {
+  /** The modifier held with the key; Ctrl (Cmd) when absent. */
+  readonly modifier?: "ctrl" | "alt" | "none";
   /** As the key event names it; letters in lower case and matched in either case. */
   readonly key: string;
   /** Shift must be held (true) or must not be (false); either when absent. */
@@ -64,6 +69,21 @@ export interface Command {
 
 const key = (name: string, binding: Omit<KeyBinding, "key"> = {}): KeyBinding => ({ key: name, ...binding });
 const focused = ({ store }: CommandContext) => store.state.focusedPane;
+
+// Escape clears the marks only when nothing else on screen is waiting for
+// it (a find bar, the diagram lightbox, a dialog, a context menu, a text
+// field) and there are marks to clear; otherwise the key is left alone.
+const escapeClearsMarks = (press: KeyPress) =>
+  !isTextField(press.target) &&
+  document.querySelector(".search-bar, [role='dialog'], .context-menu") === null &&
+  document.querySelector(".markdown-body [data-change]") !== null;
+
+/** The change marks of the focused pane's view, when it has any. */
+const focusedMarks = ({ store }: CommandContext) => {
+  const pane = store.state.focusedPane === "right" && store.state.rightDoc ? "right" : "main";
+  const tracker = store.memory.changeMarks[pane];
+  return tracker.getSnapshot().count > 0 ? tracker : null;
+};
 
 export const COMMANDS = [
   {
@@ -140,6 +160,27 @@ export const COMMANDS = [
     id: "help-website",
     keys: [],
     perform: ({ store }) => openWebsite(store.state.locale, (kind, text) => showNotice(store, kind, text)),
+  },
+  {
+    id: "next-change",
+    label: "changeNext",
+    keys: [key("ArrowDown", { modifier: "alt" })],
+    enabled: (context) => focusedMarks(context) !== null,
+    perform: (context) => focusedMarks(context)?.step(1),
+  },
+  {
+    id: "previous-change",
+    label: "changePrevious",
+    keys: [key("ArrowUp", { modifier: "alt" })],
+    enabled: (context) => focusedMarks(context) !== null,
+    perform: (context) => focusedMarks(context)?.step(-1),
+  },
+  {
+    id: "clear-changes",
+    label: "changeClear",
+    keys: [key("Escape", { modifier: "none", when: escapeClearsMarks })],
+    enabled: (context) => focusedMarks(context) !== null,
+    perform: ({ store }) => clearFocusedChanges(store),
   },
   {
     id: "history-back",

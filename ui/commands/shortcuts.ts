@@ -17,6 +17,10 @@ export type { KeyPress } from "./commandTable";
 
 /** Whether a press with Ctrl or Cmd held is this binding's. */
 export function bindingMatches(binding: KeyBinding, press: KeyPress, mac: boolean): boolean {
+  const ctrl = press.ctrlKey || press.metaKey;
+  const alt = press.altKey === true;
+  const modifier = binding.modifier ?? "ctrl";
+  if (modifier === "ctrl" ? !ctrl : modifier === "alt" ? !alt || ctrl : alt || ctrl) return false;
   const key = press.key.length === 1 ? press.key.toLowerCase() : press.key;
   if (key !== binding.key) return false;
   if (binding.shift !== undefined && binding.shift !== press.shiftKey) return false;
@@ -29,7 +33,6 @@ export function commandForKey(
   mac: boolean = isMacPlatform,
   table: readonly Command[] = COMMANDS,
 ): Command | null {
-  if (!press.ctrlKey && !press.metaKey) return null;
   return table.find((command) => command.keys.some((binding) => bindingMatches(binding, press, mac))) ?? null;
 }
 

@@ -10,6 +10,7 @@ import {
   type LinkContext,
 } from "./links";
 import { scheduleDiagramPass } from "./diagramPass";
+import { ChangeTracker } from "./changeTracker";
 import { scheduleMathPass } from "./mathPass";
 import { applyImagePolicy } from "./images";
 import { MIN_OUTLINE_HEADINGS } from "./outline";
@@ -23,6 +24,7 @@ import { useScrollFrame } from "./scrollFrame";
 import { SearchBar } from "./SearchBar";
 import { useFind } from "./useFind";
 import "./document.css";
+import "./changes.css";
 
 export interface MarkdownViewProps extends LinkActions {
   /** Absolute path of the document shown; relative links and images resolve against its folder. */
@@ -45,12 +47,28 @@ export interface MarkdownViewProps extends LinkActions {
   scrollPos?: ScrollPosition;
   /** The reader's position changed: scrolled by them, or carried across a reload. */
   onScrollPos?(position: ScrollPosition): void;
+  /**
+   * The text this document is compared with: what was shown before a reload
+   * changed it. Blocks added or changed since are marked, and places where
+   * blocks were removed; null (or the same text) shows no marks.
+   */
+  changeBase?: string | null;
+  /** The marks' state and steps, shared with whoever shows the count; the view keeps its own when not given. */
+  changes?: ChangeTracker;
 }
 
 /** The path and text of the last render; a re-render of the same file is told apart from a new file by it. */
 export interface RenderedDocument {
   readonly path: string;
   readonly text: string;
+}
+
+function changeLabels() {
+  return {
+    added: translate("changeAdded"),
+    changed: translate("changeChanged"),
+    removed: translate("changeRemoved"),
+  };
 }
 
 function hostCopyText(text: string): Promise<unknown> {
@@ -82,6 +100,9 @@ export function MarkdownView(props: MarkdownViewProps) {
   const latest = useRef(props);
   const previousRender = useRef<RenderedDocument | null>(null);
   const [pending] = useState(() => new PendingOpen());
+  const [ownChanges] = useState(() => new ChangeTracker());
+  const changes = props.changes ?? ownChanges;
+  const changeBase = props.changeBase ?? null;
   const plain = content.length > PLAIN_TEXT_THRESHOLD;
 
   // Handlers installed into the rendered DOM outlive the render that made them.
@@ -98,6 +119,7 @@ export function MarkdownView(props: MarkdownViewProps) {
     filePath,
     content,
     renderKey: themeTick,
+    textMarks: changes,
   });
   const [outline] = useState(() => new OutlineTracker());
   const headings = useSyncExternalStore(outline.subscribe, outline.getSnapshot);
@@ -118,6 +140,7 @@ export function MarkdownView(props: MarkdownViewProps) {
     if (!body) return;
     const previous = previousRender.current;
     session.forgetHits();
+    changes.rendered();
     const plainText = renderDocumentBody(body, {
       filePath,
       content,
@@ -152,7 +175,20 @@ export function MarkdownView(props: MarkdownViewProps) {
       cancelMath();
       cancelDiagrams();
     };
-  }, [filePath, content, themeTick, scrollMemory, session, outline]);
+  }, [filePath, content, themeTick, scrollMemory, session, outline, changes]);
+
+  // Marks go on after the render and come off without one, so clearing them
+  // leaves the page exactly where it was. They take no space, so the place
+  // scroll memory restored above stays right.
+  useLayoutEffect(() => {
+    const body = bodyRef.current;
+    if (!body) return;
+    const base = plain ? null : changeBase;
+    changes.sync(body, base, content, changeLabels());
+  }, [filePath, content, themeTick, changeBase, plain, changes]);
+  useLayoutEffect(() => {
+    changes.attach(scrollerRef.current);
+  }, [changes]);
 
   // Clicks, middle clicks and context menus on the body; the page itself never navigates.
   useLayoutEffect(() => {

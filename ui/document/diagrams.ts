@@ -2,6 +2,7 @@ import { translate } from "../i18n/i18n";
 import { anchorCorners, strokeIcon, type IconShape } from "./copyButtons";
 import { loadMermaid, pageIsDark, type MermaidLibrary, type MermaidLoad } from "./mermaidLoader";
 import { claim, isOwn, ownElements } from "./ownMarkup";
+import { carryChangeMark } from "./changeMarks";
 
 /** Readies a drawing before it enters the page (the document's image policy, say). */
 export type PrepareFigure = (figure: DocumentFragment) => void;
@@ -111,6 +112,7 @@ function diagramContainer(
     const value = code.getAttribute(name);
     if (value !== null) container.setAttribute(name, value);
   }
+  if (code.parentElement) carryChangeMark(code.parentElement, container);
   container.append(parseSvg(code.ownerDocument, svg, prepare));
   return container;
 }

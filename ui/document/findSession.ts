@@ -8,6 +8,12 @@ export interface FindSnapshot {
   readonly searched: string;
 }
 
+/** Other marks in the text, which split it where a match may run across: they step aside while hits are shown. */
+export interface TextMarks {
+  liftWords(): void;
+  restoreWords(): void;
+}
+
 const CURRENT = "current";
 const IDLE: FindSnapshot = { count: 0, index: 0, searched: "" };
 
@@ -37,11 +43,18 @@ export class FindSession {
    * hit and scrolls to it; the same query again (a reload, another
    * document) keeps the index, capped, and leaves the reader where they are.
    */
-  run(body: HTMLElement, query: string, open: boolean, scroller: HTMLElement | null): void {
+  run(
+    body: HTMLElement,
+    query: string,
+    open: boolean,
+    scroller: HTMLElement | null,
+    marks?: TextMarks,
+  ): void {
     clearHighlights(this.hits);
     this.hits = [];
     const trimmed = open ? query.trim() : "";
     if (trimmed === "") {
+      marks?.restoreWords();
       // Closing keeps the last query in mind, so reopening on the same text
       // highlights from the first hit again without moving the reader.
       if (open) this.lastQuery = "";
@@ -49,6 +62,7 @@ export class FindSession {
       this.publish(IDLE);
       return;
     }
+    marks?.liftWords();
     this.hits = highlightMatches(body, trimmed);
     const count = this.hits.length;
     const changed = trimmed !== this.lastQuery;

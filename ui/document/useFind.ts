@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState, useSyncExternalStore, type RefObject } from "react";
 import { useLatest } from "../common/useLatest";
-import { FindSession, type FindSnapshot } from "./findSession";
+import { FindSession, type FindSnapshot, type TextMarks } from "./findSession";
 
 /** What the search of one view acts on; a change of any of these runs it again. */
 export interface FindTarget {
@@ -12,6 +12,8 @@ export interface FindTarget {
   readonly content: string;
   /** A new value re-renders the body, which takes its hits with it. */
   readonly renderKey: unknown;
+  /** Marks in the text that a search must see through (the change marks' words). */
+  readonly textMarks?: TextMarks;
 }
 
 export interface FindBar extends FindSnapshot {
@@ -33,7 +35,7 @@ const isFindKey = (event: KeyboardEvent) =>
  * to the next document shown.
  */
 export function useFind(target: FindTarget): FindBar {
-  const { body, scroller, focused, filePath, content, renderKey } = target;
+  const { body, scroller, focused, filePath, content, renderKey, textMarks } = target;
   const [open, setOpen] = useState(false);
   const [query, setQuery] = useState("");
   const [session] = useState(() => new FindSession());
@@ -43,8 +45,8 @@ export function useFind(target: FindTarget): FindBar {
 
   // After paint, so typing never holds up the frame that shows the letter.
   useEffect(() => {
-    if (body.current) session.run(body.current, query, open, scroller.current);
-  }, [session, body, scroller, open, query, filePath, content, renderKey]);
+    if (body.current) session.run(body.current, query, open, scroller.current, textMarks);
+  }, [session, body, scroller, open, query, filePath, content, renderKey, textMarks]);
 
   useEffect(() => {
     if (!focused) return;

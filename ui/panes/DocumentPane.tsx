@@ -1,4 +1,4 @@
-import { Suspense, type CSSProperties } from "react";
+import { Suspense, useSyncExternalStore, type CSSProperties } from "react";
 import type { AppActions } from "../app/actions";
 import type { AppState, Pane } from "../app/appState";
 import { noteScrollReport } from "../app/connectWindow";
@@ -12,6 +12,7 @@ import { defaultScrollPosition } from "../document/scrollPosition";
 import { DropOverlay } from "../drop/DropOverlay";
 import { LazyMarkdownView } from "./documentView";
 import { PaneHeader } from "./PaneHeader";
+import { changeBaseFor, withoutChange } from "../reload/changeRecords";
 
 interface DocumentPaneProps {
   readonly pane: Pane;
@@ -40,6 +41,8 @@ export function DocumentPane({ pane, doc, state, rootPaths, store, actions, styl
     ? state.focusedPane === "main" || state.rightDoc === null
     : state.focusedPane === "right";
   const history = actions.historyButtons(pane);
+  const changes = store.memory.changeMarks[pane];
+  const { count: changeCount } = useSyncExternalStore(changes.subscribe, changes.getSnapshot);
   const linkActions = {
     openInRightPane: actions.openRight,
     showInfo: actions.infoText,
@@ -59,6 +62,9 @@ export function DocumentPane({ pane, doc, state, rootPaths, store, actions, styl
         roots={state.roots}
         focused={headerFocused}
         reloadTime={state.reloadTimes[pane]}
+        changeCount={changeCount}
+        onStepChange={(direction) => changes.step(direction)}
+        onClearChanges={() => store.update((s) => withoutChange(s, path))}
         canBack={history.canBack}
         canForward={history.canForward}
         outlineOpen={state.outlineOpen[pane]}
@@ -82,6 +88,8 @@ export function DocumentPane({ pane, doc, state, rootPaths, store, actions, styl
           content={doc.content}
           roots={rootPaths}
           themeTick={state.themeTick}
+          changeBase={changeBaseFor(state, path, doc.content)}
+          changes={changes}
           scrollPos={store.memory.scroll[pane].get(path) ?? defaultScrollPosition()}
           focused={viewFocused}
           outlineOpen={state.outlineOpen[pane]}

@@ -6,6 +6,8 @@ import { IconButton } from "../common/IconButton";
 import { translate, type MessageKey } from "../i18n/i18n";
 import {
   BackIcon,
+  ChangeDownIcon,
+  ChangeUpIcon,
   CheckIcon,
   CloseIcon,
   CopyMarkdownIcon,
@@ -29,6 +31,10 @@ export interface PaneHeaderProps {
   readonly roots: readonly NodeEntry[];
   readonly focused: boolean;
   readonly reloadTime: string | null;
+  /** Marks of what the last reload changed; 0 hides the count and its buttons. */
+  readonly changeCount: number;
+  readonly onStepChange: (direction: 1 | -1) => void;
+  readonly onClearChanges: () => void;
   readonly canBack: boolean;
   readonly canForward: boolean;
   readonly outlineOpen: boolean;
@@ -89,6 +95,28 @@ function PanePath({ path, roots }: { path: string; roots: readonly NodeEntry[] }
   );
 }
 
+/** How many changes the last reload made, with steps through them and a way to clear the marks. */
+function ChangeControls(props: { count: number; onStep: (direction: 1 | -1) => void; onClear: () => void }) {
+  const text =
+    props.count === 1
+      ? translate("changeCountOne")
+      : translate("changeCount", { count: String(props.count) });
+  return (
+    <span className="pane-changes" role="group" aria-label={text}>
+      <span className="pane-changes-count">{text}</span>
+      <PaneTool label="changePrevious" onClick={() => props.onStep(-1)}>
+        <ChangeUpIcon />
+      </PaneTool>
+      <PaneTool label="changeNext" onClick={() => props.onStep(1)}>
+        <ChangeDownIcon />
+      </PaneTool>
+      <PaneTool label="changeClear" className="pane-changes-clear" onClick={props.onClear}>
+        <CloseIcon />
+      </PaneTool>
+    </span>
+  );
+}
+
 /** The header of a pane showing a document: its path, then its tools. */
 export function PaneHeader(props: PaneHeaderProps) {
   const main = props.pane === "main";
@@ -102,6 +130,13 @@ export function PaneHeader(props: PaneHeaderProps) {
         <PanePath path={props.path} roots={props.roots} />
         {props.reloadTime !== null && (
           <span className="pane-header-reloaded">{translate("reloadedAt", { time: props.reloadTime })}</span>
+        )}
+        {props.changeCount > 0 && (
+          <ChangeControls
+            count={props.changeCount}
+            onStep={props.onStepChange}
+            onClear={props.onClearChanges}
+          />
         )}
         {!main && (
           <PaneTool label="closeRightPane" className="pane-close" onClick={props.onClose}>

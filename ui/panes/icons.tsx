@@ -22,6 +22,18 @@ function Icon({ children, strokeWidth = 1.3 }: { children: ReactNode; strokeWidt
   );
 }
 
+export const ChangeUpIcon = () => (
+  <Icon strokeWidth={1.5}>
+    <path d="M4 10l4-4 4 4" />
+  </Icon>
+);
+
+export const ChangeDownIcon = () => (
+  <Icon strokeWidth={1.5}>
+    <path d="M4 6l4 4 4-4" />
+  </Icon>
+);
+
 export const BackIcon = () => (
   <Icon>
     <path d="M10.6 2.4 4.9 8l5.7 5.6 1.3-1.3L7.5 8l4.4-4.3Z" fill="currentColor" stroke="none" />

@@ -4,11 +4,15 @@ import { hasPath, withMissing } from "../app/openFiles";
 import { describeError, translate } from "../i18n/i18n";
 import type { Notify, StateAccess } from "../app/deps";
 import { subscribeHostEvent } from "../bridge/events";
+import { withUnseen } from "./changeRecords";
 
 // Another program rewrote, removed or re-created a listed document. Panes
 // showing it read it again in place; list entries follow whether it exists.
 
-export type ReloadState = Pick<AppState, "mainDoc" | "rightDoc" | "openFiles" | "reloadTimes">;
+export type ReloadState = Pick<
+  AppState,
+  "mainDoc" | "rightDoc" | "openFiles" | "reloadTimes" | "unseenChanges"
+>;
 
 export interface ReloadDeps {
   readonly store: StateAccess<ReloadState>;
@@ -70,7 +74,8 @@ export async function handleFileChanged(path: string, deps: ReloadDeps): Promise
   }
   if (!hasPath(state.openFiles, path)) return;
   const exists = await fileExists(path);
-  deps.store.update((s) => markMissing(s, path, !exists));
+  // A listed file changed while no pane showed it: the list shows a dot until it is shown again.
+  deps.store.update((s) => ({ ...markMissing(s, path, !exists), ...(exists ? withUnseen(s, path) : {}) }));
 }
 
 export function handleWatchError(text: string, notify: Notify): void {

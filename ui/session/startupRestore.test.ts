@@ -171,6 +171,7 @@ describe("start-up restore", () => {
       alwaysOnTop: false,
       fontScale: 1,
       fullWidthBody: false,
+      markChanges: true,
     });
     expect(host.callsOf("set_menu_locale")).toEqual([]);
     expect(themes).toEqual(["auto"]);

@@ -29,6 +29,7 @@ function render(overrides: Partial<SettingsModalProps> = {}) {
     onTheme: vi.fn(),
     onHideEmptyDirs: vi.fn(),
     onFullWidthBody: vi.fn(),
+    onMarkChanges: vi.fn(),
     onSaveSession: vi.fn(),
     onOpenWebsite: vi.fn(),
     onClose: vi.fn(),
@@ -68,6 +69,7 @@ describe("SettingsModal", () => {
     ).toEqual([
       [true, "Hide folders without Markdown"],
       [true, "Full-width body"],
+      [true, "Mark changes on reload"],
       [true, "Save and restore the session"],
     ]);
     expect($(".settings-about-name").textContent).toBe("Lumvar 1.2.3");

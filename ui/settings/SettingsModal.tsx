@@ -16,6 +16,7 @@ export interface SettingsModalProps {
   readonly onTheme: (theme: ThemeChoice) => void;
   readonly onHideEmptyDirs: (on: boolean) => void;
   readonly onFullWidthBody: (on: boolean) => void;
+  readonly onMarkChanges: (on: boolean) => void;
   readonly onSaveSession: (on: boolean) => void;
   readonly onOpenWebsite: () => void;
   readonly onClose: () => void;
@@ -127,6 +128,12 @@ export function SettingsModal(props: SettingsModalProps) {
           title="settingsFullWidthBody"
           note="settingsFullWidthBodyNote"
           onChange={props.onFullWidthBody}
+        />
+        <CheckRow
+          checked={settings.markChanges}
+          title="settingsMarkChanges"
+          note="settingsMarkChangesNote"
+          onChange={props.onMarkChanges}
         />
         <CheckRow
           checked={settings.saveSession}

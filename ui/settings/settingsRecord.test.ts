@@ -28,6 +28,7 @@ describe("reading the settings", () => {
       window: { x: -5, y: 40, width: 1200, height: 800 },
       fontScale: 1.5,
       fullWidthBody: true,
+      markChanges: false,
     };
     expect(read(stored({ locale: "ja", ...settings }))).toEqual(settings);
   });
@@ -43,6 +44,7 @@ describe("reading the settings", () => {
         alwaysOnTop: null,
         window: null,
         fullWidthBody: null,
+        markChanges: null,
       },
     ],
     [
@@ -54,6 +56,7 @@ describe("reading the settings", () => {
         alwaysOnTop: "true",
         window: [1, 2],
         fullWidthBody: 1,
+        markChanges: "off",
       },
     ],
     ["a window without its height", { window: { x: 1, y: 2, width: 3 } }],
@@ -84,7 +87,7 @@ describe("writing the settings", () => {
     const settings = { ...defaultSettings(), fontScale: 1.1 };
     expect(JSON.stringify(buildSettingsRecord(settings, "en"))).toBe(
       '{"version":1,"locale":"en","theme":"auto","hideEmptyDirs":true,"saveSession":true,' +
-        '"alwaysOnTop":false,"fontScale":1.1,"fullWidthBody":false}',
+        '"alwaysOnTop":false,"fontScale":1.1,"fullWidthBody":false,"markChanges":true}',
     );
     const placed = { ...settings, window: { height: 700, width: 900, y: 2, x: 1 } };
     expect(Object.keys(buildSettingsRecord(placed, "ja"))).toEqual([
@@ -97,6 +100,7 @@ describe("writing the settings", () => {
       "window",
       "fontScale",
       "fullWidthBody",
+      "markChanges",
     ]);
     expect(JSON.stringify(buildSettingsRecord(placed, "ja").window)).toBe(
       '{"x":1,"y":2,"width":900,"height":700}',

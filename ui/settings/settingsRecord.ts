@@ -21,6 +21,7 @@ export interface SettingsRecord {
   readonly window?: WindowGeometry;
   readonly fontScale: number;
   readonly fullWidthBody: boolean;
+  readonly markChanges: boolean;
 }
 
 export const SETTINGS_SAVE_FAILED = "[lumvar] settings save failed:";
@@ -59,6 +60,7 @@ export function readSettings(stored: StoredObject | null): Settings {
     ...(window ? { window } : {}),
     fontScale: "fontScale" in stored ? snapFontScale(stored.fontScale) : 1,
     fullWidthBody: flag(stored, "fullWidthBody", defaults.fullWidthBody),
+    markChanges: flag(stored, "markChanges", defaults.markChanges),
   };
 }
 
@@ -85,6 +87,7 @@ export function buildSettingsRecord(settings: Settings, locale: Locale): Setting
     ...(window ? { window: { x: window.x, y: window.y, width: window.width, height: window.height } } : {}),
     fontScale: snapFontScale(settings.fontScale),
     fullWidthBody: settings.fullWidthBody,
+    markChanges: settings.markChanges,
   };
 }
 

@@ -11,6 +11,8 @@ import type { RowDrag } from "./useRowDrag";
 /** An open-file entry with the name the list shows for it. */
 export interface NamedOpenFile extends OpenFile {
   readonly name: string;
+  /** The file changed on disk while no pane showed it. */
+  readonly changedUnseen?: boolean;
 }
 
 export interface OpenFileListProps {
@@ -119,6 +121,14 @@ function OpenFileItem({ entry, index, keptCount, list }: OpenFileItemProps) {
           </span>
         )}
         <span className="open-name">{entry.name}</span>
+        {entry.changedUnseen && !entry.missing && (
+          <span
+            className="open-changed-dot"
+            role="img"
+            aria-label={translate("changedWhileHidden")}
+            title={translate("changedWhileHidden")}
+          />
+        )}
       </button>
       <IconButton
         className="open-close"

@@ -1,0 +1,434 @@
+import { diffSequences, type Hunk } from "./sequenceDiff";
+
+/** A rendered block's source: 0-based lines [start, end) of the new text. */
+export interface BlockSpan {
+  readonly start: number;
+  readonly end: number;
+}
+
+export type BlockChange = "added" | "changed";
+
+/** What an edit did to the blocks of the new text. */
+export interface BlockDiff {
+  /** Per block (by index into the spans given), how it changed; unchanged blocks are absent. */
+  readonly changed: ReadonlyMap<number, BlockChange>;
+  /**
+   * Where old content vanished without a counterpart: each entry is the
+   * index of the block the removal sits before (the block count when it
+   * sits after the last block). Ascending, no duplicates.
+   */
+  readonly removedBefore: readonly number[];
+  /** The old source of each changed block, for a closer look at its words. */
+  readonly oldSource: ReadonlyMap<number, string>;
+}
+
+/** Above this many line insertions and deletions the edit script is not searched (see diffBlocks). */
+export const MAX_LINE_EDITS = 1000;
+
+/** Past this many new blocks in one place, blocks are paired with the removed ones in order, without comparing words. */
+const MAX_BLOCKS_COMPARED = 200;
+
+const EMPTY: BlockDiff = { changed: new Map(), removedBefore: [], oldSource: new Map() };
+
+/**
+ * Which blocks of the new text an edit added or changed, and where blocks
+ * were removed. `blocks` are the new text's blocks in document order, not
+ * overlapping; lines no block covers (blank lines, raw HTML) are never
+ * marked.
+ *
+ * Lines are compared without their line ending and trailing white space, so
+ * a file converted between CRLF and LF, or one that only lost trailing
+ * spaces, has not changed; nor has one whose blank lines alone changed. A
+ * block whose lines all reappear, in order, among the lines removed
+ * elsewhere was moved and counts as unchanged. An edit too large to search
+ * line by line (a rewrite) is matched block by block instead.
+ */
+export function diffBlocks(oldText: string, newText: string, blocks: readonly BlockSpan[]): BlockDiff {
+  if (oldText === newText || blocks.length === 0) return EMPTY;
+  const rawOld = oldText.split("\n");
+  const oldLines = rawOld.map(compared);
+  const newLines = newText.split("\n").map(compared);
+  // Lines are compared as strings: hashing every line of a long document
+  // into a table first would cost more than the few comparisons the search
+  // makes when the edit is small.
+  const hunks = diffSequences(oldLines, newLines, MAX_LINE_EDITS) ?? [wholeMiddle(oldLines, newLines)];
+  const meaningful = hunks.filter((hunk) => !onlyBlank(hunk, oldLines, newLines));
+  if (meaningful.length === 0) return EMPTY;
+  return new Classifier(oldLines, newLines, blocks, meaningful).run(rawOld.map(withoutCarriageReturn));
+}
+
+// A line as compared: no "\r" and no trailing white space.
+function compared(line: string): string {
+  const last = line.charCodeAt(line.length - 1);
+  // Most lines end in a letter or punctuation; only those ending in white space are cut.
+  return last === 32 || last === 9 || last === 13 || last === 160 || last === 12288 ? line.trimEnd() : line;
+}
+
+function withoutCarriageReturn(line: string): string {
+  return line.endsWith("\r") ? line.slice(0, -1) : line;
+}
+
+// The single hunk between the common ends, for when the edit script is too long to search.
+function wholeMiddle(before: readonly string[], after: readonly string[]): Hunk {
+  let start = 0;
+  while (start < before.length && start < after.length && before[start] === after[start]) start += 1;
+  let tail = 0;
+  while (
+    tail < before.length - start &&
+    tail < after.length - start &&
+    before[before.length - 1 - tail] === after[after.length - 1 - tail]
+  )
+    tail += 1;
+  return { oldStart: start, oldEnd: before.length - tail, newStart: start, newEnd: after.length - tail };
+}
+
+function onlyBlank(hunk: Hunk, oldLines: readonly string[], newLines: readonly string[]): boolean {
+  for (let i = hunk.oldStart; i < hunk.oldEnd; i += 1) if (oldLines[i] !== "") return false;
+  for (let i = hunk.newStart; i < hunk.newEnd; i += 1) if (newLines[i] !== "") return false;
+  return true;
+}
+
+/** A stretch of removed old lines with no blank line inside: roughly one old block. */
+interface Piece {
+  readonly start: number;
+  readonly end: number;
+  /** Taken by a moved block, a changed block or a paired new block. */
+  used: boolean;
+}
+
+class Classifier {
+  private readonly changed = new Map<number, BlockChange>();
+  private readonly oldSource = new Map<number, string>();
+  private readonly removed = new Set<number>();
+  /** Per new line, whether it is new; per old line, whether it was removed. */
+  private readonly inserted: Uint8Array;
+  private readonly deleted: Uint8Array;
+  /** Per new line, the block covering it, or -1. */
+  private readonly blockOf: Int32Array;
+  /** Every removed piece, in old-line order. */
+  private pieces: Piece[] = [];
+
+  constructor(
+    private readonly oldLines: readonly string[],
+    private readonly newLines: readonly string[],
+    private readonly blocks: readonly BlockSpan[],
+    private readonly hunks: readonly Hunk[],
+  ) {
+    this.inserted = new Uint8Array(newLines.length);
+    this.deleted = new Uint8Array(oldLines.length);
+    for (const hunk of hunks) {
+      this.inserted.fill(1, hunk.newStart, hunk.newEnd);
+      this.deleted.fill(1, hunk.oldStart, hunk.oldEnd);
+    }
+    this.blockOf = new Int32Array(newLines.length).fill(-1);
+    blocks.forEach((block, index) => {
+      this.blockOf.fill(index, Math.max(block.start, 0), Math.min(block.end, newLines.length));
+    });
+  }
+
+  run(rawOld: readonly string[]): BlockDiff {
+    const pieces = this.hunks.map((hunk) => this.piecesOf(hunk));
+    this.pieces = pieces.flat();
+    const touched = this.hunks.map((hunk) => this.touchedBy(hunk));
+    // Moved blocks first, across all hunks: a block moved down is removed in
+    // an earlier hunk than the one it reappears in.
+    const finder = new MoveFinder(this.oldLines, this.deleted, this.pieces);
+    const moved = new Set<number>();
+    for (const block of touched.flat()) {
+      const span = this.blocks[block] as BlockSpan;
+      if (this.isWhollyNew(span) && finder.take(this.blockLines(span))) moved.add(block);
+    }
+    for (const [h, hunk] of this.hunks.entries()) {
+      this.classifyHunk(hunk, pieces[h] ?? [], touched[h] ?? [], moved, rawOld);
+    }
+    return {
+      changed: this.changed,
+      removedBefore: [...this.removed].sort((a, b) => a - b),
+      oldSource: this.oldSource,
+    };
+  }
+
+  /** The blocks a hunk's new lines touch, in order. */
+  private touchedBy(hunk: Hunk): number[] {
+    const touched: number[] = [];
+    for (let line = hunk.newStart; line < hunk.newEnd; line += 1) {
+      const block = this.blockOf[line] ?? -1;
+      if (block >= 0 && this.newLines[line] !== "" && touched.at(-1) !== block) touched.push(block);
+    }
+    return touched;
+  }
+
+  private classifyHunk(
+    hunk: Hunk,
+    pieces: Piece[],
+    touched: readonly number[],
+    moved: ReadonlySet<number>,
+    rawOld: readonly string[],
+  ): void {
+    const fresh = new Set(
+      touched.filter((block) => !moved.has(block) && this.isWhollyNew(this.blocks[block] as BlockSpan)),
+    );
+    // As many new blocks as removed pieces in one place: each replaced its
+    // counterpart. So, near enough, in a rewrite of hundreds of blocks,
+    // where comparing their words would cost more than it tells.
+    const rewrite = fresh.size > MAX_BLOCKS_COMPARED;
+    const inPlace = rewrite || fresh.size === pieces.filter((p) => !p.used).length;
+    let piece = 0;
+    for (const block of touched) {
+      const span = this.blocks[block] as BlockSpan;
+      if (moved.has(block)) continue;
+      if (!fresh.has(block)) {
+        if (!this.changed.has(block)) this.markChanged(block, this.oldCounterpart(span, rawOld));
+        // Removed lines that touched this block's own lines belonged to it.
+        for (const p of this.adjoining(span)) p.used = true;
+        continue;
+      }
+      // The next removed piece that looks like this block makes it an edit, not an addition.
+      const match = this.pairFrom(pieces, piece, span, inPlace, !rewrite);
+      if (match < 0) {
+        this.changed.set(block, "added");
+        continue;
+      }
+      for (let skipped = piece; skipped < match; skipped += 1)
+        this.noteRemoval(pieces[skipped] as Piece, block);
+      const paired = pieces[match] as Piece;
+      paired.used = true;
+      piece = match + 1;
+      this.markChanged(block, rawOld.slice(paired.start, paired.end).join("\n"));
+    }
+    if (hunk.newStart === hunk.newEnd) this.pureRemoval(hunk, rawOld);
+    const after = this.blockAtOrAfter(hunk.newEnd);
+    for (let p = piece; p < pieces.length; p += 1) this.noteRemoval(pieces[p] as Piece, after);
+  }
+
+  // Lines removed at one place: an edit inside a block when they sat between
+  // or beside its lines, else a removal between blocks.
+  private pureRemoval(hunk: Hunk, rawOld: readonly string[]): void {
+    const at = hunk.newStart;
+    const inside = this.blockOf[at] ?? -1;
+    const before = at > 0 ? (this.blockOf[at - 1] ?? -1) : -1;
+    for (const block of new Set([inside, before])) {
+      if (block < 0) continue;
+      const span = this.blocks[block] as BlockSpan;
+      const owned = this.adjoining(span).filter((p) => !p.used);
+      if (owned.length === 0) continue;
+      for (const p of owned) p.used = true;
+      if (!this.changed.has(block)) this.markChanged(block, this.oldCounterpart(span, rawOld));
+    }
+  }
+
+  private noteRemoval(piece: Piece, beforeBlock: number): void {
+    if (piece.used) return;
+    piece.used = true;
+    this.removed.add(beforeBlock);
+  }
+
+  private markChanged(block: number, oldSource: string): void {
+    this.changed.set(block, "changed");
+    this.oldSource.set(block, oldSource);
+  }
+
+  /** The removed old lines, cut at blank lines into pieces. */
+  private piecesOf(hunk: Hunk): Piece[] {
+    const pieces: Piece[] = [];
+    let start = -1;
+    for (let line = hunk.oldStart; line <= hunk.oldEnd; line += 1) {
+      const isBlank = line === hunk.oldEnd || this.oldLines[line] === "";
+      if (!isBlank && start < 0) start = line;
+      if (isBlank && start >= 0) {
+        pieces.push({ start, end: line, used: false });
+        start = -1;
+      }
+    }
+    return pieces;
+  }
+
+  private isWhollyNew(span: BlockSpan): boolean {
+    for (let line = span.start; line < span.end && line < this.newLines.length; line += 1) {
+      if (this.newLines[line] !== "" && !this.inserted[line]) return false;
+    }
+    return true;
+  }
+
+  private blockLines(span: BlockSpan): string[] {
+    const lines = this.newLines.slice(span.start, Math.min(span.end, this.newLines.length));
+    while (lines.length > 0 && lines.at(-1) === "") lines.pop();
+    return lines;
+  }
+
+  // Pairs a wholly new block with one of the next few removed pieces of its
+  // kind: the very next one when the place holds as many of each, else one
+  // that shares enough of its words (unless words are not to be compared).
+  private pairFrom(
+    pieces: Piece[],
+    from: number,
+    span: BlockSpan,
+    inPlace: boolean,
+    byWords: boolean,
+  ): number {
+    let words: Set<string> | null = null;
+    for (let p = from; p < pieces.length && p < from + 8; p += 1) {
+      const piece = pieces[p] as Piece;
+      if (piece.used || !sameKind(this.firstOld(piece), this.firstNew(span))) continue;
+      if (inPlace && p === from) return p;
+      if (!byWords) continue;
+      words ??= wordSet(this.newText(span));
+      if (overlap(words, wordSet(this.oldLines.slice(piece.start, piece.end).join("\n"))) >= 0.3) return p;
+    }
+    return -1;
+  }
+
+  private newText(span: BlockSpan): string {
+    return this.newLines.slice(span.start, span.end).join("\n");
+  }
+
+  private firstOld(piece: Piece): string {
+    return this.oldLines[piece.start] ?? "";
+  }
+
+  private firstNew(span: BlockSpan): string {
+    return this.newLines[span.start] ?? "";
+  }
+
+  /**
+   * The removed pieces that belonged to a block that kept some of its lines:
+   * they lay between its kept lines, or right beside the first or last of
+   * them with no blank line between. The pieces are in old-line order, so
+   * they are found by a binary search, not a walk over all of them.
+   */
+  private adjoining(span: BlockSpan): Piece[] {
+    const kept = this.keptRange(span);
+    if (!kept) return [];
+    const [first, last] = kept;
+    let low = 0;
+    let high = this.pieces.length;
+    while (low < high) {
+      const mid = (low + high) >> 1;
+      if ((this.pieces[mid] as Piece).end < first) low = mid + 1;
+      else high = mid;
+    }
+    const found: Piece[] = [];
+    for (let i = low; i < this.pieces.length; i += 1) {
+      const piece = this.pieces[i] as Piece;
+      if (piece.start > last + 1) break;
+      const between = piece.start > first && piece.end <= last;
+      if (between || piece.end === first || piece.start === last + 1) found.push(piece);
+    }
+    return found;
+  }
+
+  /** The old lines of the block's first and last kept (not new, not blank) lines, or null when it kept none. */
+  private keptRange(span: BlockSpan): [number, number] | null {
+    const end = Math.min(span.end, this.newLines.length);
+    const kept = (line: number) => this.newLines[line] !== "" && !this.inserted[line];
+    let first = span.start;
+    while (first < end && !kept(first)) first += 1;
+    if (first >= end) return null;
+    let last = end - 1;
+    while (last > first && !kept(last)) last -= 1;
+    return [this.oldLineOf(first), this.oldLineOf(last)];
+  }
+
+  // The old line a kept new line was matched with: it sits where the hunks before it leave it.
+  private oldLineOf(line: number): number {
+    let shift = 0;
+    for (const hunk of this.hunks) {
+      if (hunk.newEnd > line) break;
+      shift = hunk.oldEnd - hunk.newEnd;
+    }
+    return line + shift;
+  }
+
+  /** The block's old source: its kept lines and the removed lines that belonged to it. */
+  private oldCounterpart(span: BlockSpan, rawOld: readonly string[]): string {
+    const kept = this.keptRange(span);
+    if (!kept) return "";
+    let [from, to] = [kept[0], kept[1] + 1];
+    for (const piece of this.adjoining(span)) {
+      from = Math.min(from, piece.start);
+      to = Math.max(to, piece.end);
+    }
+    return rawOld.slice(from, to).join("\n");
+  }
+
+  private blockAtOrAfter(line: number): number {
+    const index = this.blocks.findIndex((block) => block.start >= line);
+    return index < 0 ? this.blocks.length : index;
+  }
+}
+
+/**
+ * Finds a moved block among the removed lines: its lines, in order, as a run
+ * of removed old lines that starts and ends on a piece's edges and whose
+ * pieces nothing has taken yet. A block cut from the middle of an old one
+ * was edited, not moved.
+ */
+class MoveFinder {
+  private readonly byFirstLine = new Map<string, Piece[]>();
+  private readonly pieceAt = new Map<number, Piece>();
+
+  constructor(
+    private readonly oldLines: readonly string[],
+    private readonly deleted: Uint8Array,
+    pieces: readonly Piece[],
+  ) {
+    for (const piece of pieces) {
+      const id = oldLines[piece.start] as string;
+      this.byFirstLine.set(id, [...(this.byFirstLine.get(id) ?? []), piece]);
+      for (let line = piece.start; line < piece.end; line += 1) this.pieceAt.set(line, piece);
+    }
+  }
+
+  take(ids: readonly string[]): boolean {
+    const first = ids[0];
+    if (first === undefined) return false;
+    for (const start of this.byFirstLine.get(first) ?? []) {
+      const covered = this.run(start, ids);
+      if (!covered) continue;
+      for (const piece of covered) piece.used = true;
+      return true;
+    }
+    return false;
+  }
+
+  // The pieces the run of `ids` from `start` covers, or null when it does not fit.
+  private run(start: Piece, ids: readonly string[]): Set<Piece> | null {
+    const covered = new Set<Piece>();
+    for (const [i, id] of ids.entries()) {
+      const line = start.start + i;
+      if (this.oldLines[line] !== id || !this.deleted[line]) return null;
+      const piece = this.pieceAt.get(line);
+      if (piece?.used) return null;
+      if (piece) covered.add(piece);
+    }
+    const last = this.pieceAt.get(start.start + ids.length - 1);
+    return last && last.end === start.start + ids.length ? covered : null;
+  }
+}
+
+function wordSet(text: string): Set<string> {
+  return new Set(text.toLowerCase().match(/[\p{L}\p{N}_]+/gu) ?? []);
+}
+
+// How much of the smaller word set the other shares.
+function overlap(a: Set<string>, b: Set<string>): number {
+  const smaller = a.size <= b.size ? a : b;
+  const larger = smaller === a ? b : a;
+  if (smaller.size === 0) return larger.size === 0 ? 1 : 0;
+  let shared = 0;
+  for (const word of smaller) if (larger.has(word)) shared += 1;
+  return shared / smaller.size;
+}
+
+// A heading stays a heading, a table a table, a fence a fence; anything else passes.
+function sameKind(oldLine: string, newLine: string): boolean {
+  return kindOf(oldLine) === kindOf(newLine);
+}
+
+function kindOf(line: string): string {
+  const text = line.trimStart();
+  if (/^#{1,6}(\s|$)/.test(text)) return "heading";
+  if (text.startsWith("|")) return "table";
+  if (/^(```|~~~)/.test(text)) return "fence";
+  return "text";
+}
