@@ -1,18 +1,21 @@
 import { contextMenu, middleClick } from "../common/pointer";
 import { cx } from "../common/cx";
 import { translate } from "../i18n/i18n";
+import { isolated } from "../panes/paneDisplay";
 import { treeIndent, type FileRowHandlers, type PanePaths } from "./sidebarTypes";
 
 interface TreeFileRowProps {
   readonly path: string;
   readonly label: string;
+  /** Shown after the label, dimmed and cut at its start: the folder of a filter match. */
+  readonly detail?: string;
   readonly depth: number;
   readonly panes: PanePaths;
   readonly handlers: FileRowHandlers;
 }
 
 /** A Markdown file: click previews, double-click keeps, middle-click opens on the right. */
-export function TreeFileRow({ path, label, depth, panes, handlers }: TreeFileRowProps) {
+export function TreeFileRow({ path, label, detail, depth, panes, handlers }: TreeFileRowProps) {
   return (
     <button
       type="button"
@@ -32,6 +35,7 @@ export function TreeFileRow({ path, label, depth, panes, handlers }: TreeFileRow
         📄
       </span>
       <span className="tree-label">{label}</span>
+      {detail ? <span className="tree-detail">{isolated(detail)}</span> : null}
     </button>
   );
 }
