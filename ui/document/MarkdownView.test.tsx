@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { setBridge } from "../bridge/bridge";
 import { MarkdownView, type MarkdownViewProps } from "./MarkdownView";
 import { PLAIN_TEXT_THRESHOLD } from "./pipeline";
+import { plainTextParts } from "./renderCycle";
 import { installFakeHost } from "../common/fakeHost";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -76,7 +77,8 @@ describe("MarkdownView", () => {
     expect(container.querySelector(".plain-banner")?.textContent).toBe(
       plain ? "Large file — showing plain text (GFM-style rendering skipped)" : undefined,
     );
-    expect(body.querySelector(":scope > pre.lumvar-plain")?.textContent).toBe(plain ? content : undefined);
+    const parts = Array.from(body.querySelectorAll(":scope > pre.lumvar-plain"), (pre) => pre.textContent);
+    expect(parts).toEqual(plain ? plainTextParts(content) : []);
     expect(body.querySelector("h1, .lumvar-copy-btn, .lumvar-filelink") === null).toBe(plain);
   });
 
