@@ -76,7 +76,7 @@ function run(env, tool, args) {
 /** The app's top-level window, once it is on screen. */
 async function mainWindow(desktop) {
   return until(
-    () => desktop.run("xdotool", ["search", "--onlyvisible", "--name", "^Lumvar$"]).split("\n")[0],
+    () => desktop.run("xdotool", ["search", "--onlyvisible", "--name", "Lumvar$"]).split("\n")[0],
     "window",
   );
 }
