@@ -177,7 +177,8 @@ export function MarkdownView(props: MarkdownViewProps) {
           onClose={find.close}
         />
       )}
-      <div className="markdown-scroller" ref={scrollerRef}>
+      {/* Focusable, so the reading keys (Page Down, Space, arrows) reach it. */}
+      <div className="markdown-scroller" ref={scrollerRef} tabIndex={-1}>
         <div className="markdown-body" ref={bodyRef} />
       </div>
       {headings.entries.length >= MIN_OUTLINE_HEADINGS && (

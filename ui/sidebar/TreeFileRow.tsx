@@ -3,6 +3,7 @@ import { cx } from "../common/cx";
 import { translate } from "../i18n/i18n";
 import { isolated } from "../panes/paneDisplay";
 import { treeIndent, type FileRowHandlers, type PanePaths } from "./sidebarTypes";
+import { focusMainDocument } from "./treeKeys";
 
 interface TreeFileRowProps {
   readonly path: string;
@@ -26,7 +27,13 @@ export function TreeFileRow({ path, label, detail, depth, panes, handlers }: Tre
       )}
       style={{ paddingLeft: treeIndent(depth) }}
       title={translate("treeFileTitle", { path })}
-      onClick={() => handlers.onPreviewFile(path)}
+      data-path={path}
+      onClick={(event) => {
+        handlers.onPreviewFile(path);
+        // After a click the reader reads: Page Down and Space go to the
+        // document. Space on a focused row (no pointer) stays in the tree.
+        if (event.detail > 0) focusMainDocument();
+      }}
       onDoubleClick={() => handlers.onPinFile(path)}
       {...middleClick(() => handlers.onOpenRight(path))}
       onContextMenu={contextMenu((at) => handlers.onFileMenu(path, "tree", at))}
