@@ -12,7 +12,9 @@ using Std = StandardItem;
 
 // One row per item, both languages side by side, so the two menus can never
 // drift apart in order, identifiers or accelerators. "{app}" stands for the
-// product name. Standard items carry this desktop's usual keys.
+// product name. Standard items carry this desktop's usual keys. An underscore
+// marks the mnemonic (Alt+F opens File); Japanese menus name it in brackets
+// after the text, as Japanese GTK applications do.
 struct Row {
   Kind kind;
   const char* id;
@@ -35,69 +37,69 @@ constexpr Row kSeparator{Kind::Separator, "", Std::None, "", "", ""};
 // left out of the application menu.
 const std::vector<Menu>& layout() {
   static const std::vector<Menu> menus = {
-      {"{app}",
-       "{app}",
+      {"_{app}",
+       "_{app}",
        MenuRole::Plain,
        {
-           {Kind::Standard, "", Std::About, "About {app}", "{app}について", ""},
+           {Kind::Standard, "", Std::About, "_About {app}", "{app}について(_A)", ""},
            kSeparator,
-           {Kind::Standard, "", Std::Hide, "Hide {app}", "{app}を隠す", ""},
+           {Kind::Standard, "", Std::Hide, "_Hide {app}", "{app}を隠す(_H)", ""},
            kSeparator,
-           {Kind::Standard, "", Std::Quit, "Quit {app}", "{app}を終了", "CmdOrCtrl+Q"},
+           {Kind::Standard, "", Std::Quit, "_Quit {app}", "{app}を終了(_Q)", "CmdOrCtrl+Q"},
        }},
-      {"File",
-       "ファイル",
+      {"_File",
+       "ファイル(_F)",
        MenuRole::Plain,
        {
-           {Kind::Command, "add-folder", Std::None, "Add Folder…", "フォルダを追加…", "CmdOrCtrl+O"},
+           {Kind::Command, "add-folder", Std::None, "_Add Folder…", "フォルダを追加(_A)…", "CmdOrCtrl+O"},
            kSeparator,
-           {Kind::Command, "print", Std::None, "Print…", "プリント…", "CmdOrCtrl+P"},
+           {Kind::Command, "print", Std::None, "_Print…", "プリント(_P)…", "CmdOrCtrl+P"},
            kSeparator,
-           {Kind::Command, "close-file", Std::None, "Close File", "ファイルを閉じる", "CmdOrCtrl+W"},
-           {Kind::Command, "close-window", Std::None, "Close Window", "ウインドウを閉じる", "Shift+CmdOrCtrl+W"},
+           {Kind::Command, "close-file", Std::None, "_Close File", "ファイルを閉じる(_C)", "CmdOrCtrl+W"},
+           {Kind::Command, "close-window", Std::None, "Close _Window", "ウインドウを閉じる(_W)", "Shift+CmdOrCtrl+W"},
        }},
-      {"Edit",
-       "編集",
+      {"_Edit",
+       "編集(_E)",
        MenuRole::Plain,
        {
-           {Kind::Standard, "", Std::Undo, "Undo", "取り消す", "CmdOrCtrl+Z"},
-           {Kind::Standard, "", Std::Redo, "Redo", "やり直す", "Shift+CmdOrCtrl+Z"},
+           {Kind::Standard, "", Std::Undo, "_Undo", "取り消す(_U)", "CmdOrCtrl+Z"},
+           {Kind::Standard, "", Std::Redo, "_Redo", "やり直す(_R)", "Shift+CmdOrCtrl+Z"},
            kSeparator,
-           {Kind::Standard, "", Std::Cut, "Cut", "カット", "CmdOrCtrl+X"},
-           {Kind::Standard, "", Std::Copy, "Copy", "コピー", "CmdOrCtrl+C"},
-           {Kind::Command, "copy-markdown", Std::None, "Copy as Markdown", "Markdownとしてコピー", "Shift+CmdOrCtrl+C"},
-           {Kind::Standard, "", Std::Paste, "Paste", "ペースト", "CmdOrCtrl+V"},
+           {Kind::Standard, "", Std::Cut, "Cu_t", "カット(_T)", "CmdOrCtrl+X"},
+           {Kind::Standard, "", Std::Copy, "_Copy", "コピー(_C)", "CmdOrCtrl+C"},
+           {Kind::Command, "copy-markdown", Std::None, "Copy as _Markdown", "Markdownとしてコピー(_M)", "Shift+CmdOrCtrl+C"},
+           {Kind::Standard, "", Std::Paste, "_Paste", "ペースト(_P)", "CmdOrCtrl+V"},
            kSeparator,
-           {Kind::Command, "select-all", Std::None, "Select All", "すべてを選択", "CmdOrCtrl+A"},
+           {Kind::Command, "select-all", Std::None, "Select _All", "すべてを選択(_A)", "CmdOrCtrl+A"},
        }},
-      {"View",
-       "表示",
+      {"_View",
+       "表示(_V)",
        MenuRole::Plain,
        {
-           {Kind::Command, "toggle-sidebar", Std::None, "Toggle Sidebar", "サイドバーを表示/非表示", "CmdOrCtrl+B"},
-           {Kind::Command, "toggle-right-pane", Std::None, "Toggle Right Pane", "右ペインを表示/非表示", ""},
-           {Kind::Command, "toggle-outline", Std::None, "Toggle Outline", "アウトラインを表示/非表示", ""},
+           {Kind::Command, "toggle-sidebar", Std::None, "Toggle _Sidebar", "サイドバーを表示/非表示(_S)", "CmdOrCtrl+B"},
+           {Kind::Command, "toggle-right-pane", Std::None, "Toggle _Right Pane", "右ペインを表示/非表示(_R)", ""},
+           {Kind::Command, "toggle-outline", Std::None, "Toggle _Outline", "アウトラインを表示/非表示(_O)", ""},
            kSeparator,
-           {Kind::Command, "zoom-in", Std::None, "Zoom In", "拡大", "CmdOrCtrl+="},
-           {Kind::Command, "zoom-out", Std::None, "Zoom Out", "縮小", "CmdOrCtrl+-"},
-           {Kind::Command, "actual-size", Std::None, "Actual Size", "実際のサイズ", "CmdOrCtrl+0"},
+           {Kind::Command, "zoom-in", Std::None, "Zoom _In", "拡大(_I)", "CmdOrCtrl+="},
+           {Kind::Command, "zoom-out", Std::None, "Zoom O_ut", "縮小(_U)", "CmdOrCtrl+-"},
+           {Kind::Command, "actual-size", Std::None, "A_ctual Size", "実際のサイズ(_C)", "CmdOrCtrl+0"},
            kSeparator,
-           {Kind::Standard, "", Std::FullScreen, "Toggle Full Screen", "フルスクリーンにする/解除", "F11"},
+           {Kind::Standard, "", Std::FullScreen, "Toggle _Full Screen", "フルスクリーンにする/解除(_F)", "F11"},
        }},
-      {"Window",
-       "ウインドウ",
+      {"_Window",
+       "ウインドウ(_W)",
        MenuRole::Window,
        {
-           {Kind::Check, "toggle-always-on-top", Std::None, "Always on Top", "常に手前に表示", ""},
+           {Kind::Check, "toggle-always-on-top", Std::None, "Always on _Top", "常に手前に表示(_T)", ""},
            kSeparator,
-           {Kind::Standard, "", Std::Minimize, "Minimize", "しまう", ""},
-           {Kind::Standard, "", Std::Zoom, "Zoom", "拡大/縮小", ""},
+           {Kind::Standard, "", Std::Minimize, "Mi_nimize", "しまう(_N)", ""},
+           {Kind::Standard, "", Std::Maximize, "_Maximize", "最大化(_M)", ""},
        }},
-      {"Help",
-       "ヘルプ",
+      {"_Help",
+       "ヘルプ(_H)",
        MenuRole::Help,
        {
-           {Kind::Command, "help-website", Std::None, "Lumvar Website", "Lumvar 公式サイト", ""},
+           {Kind::Command, "help-website", Std::None, "Lumvar _Website", "Lumvar 公式サイト(_W)", ""},
        }},
   };
   return menus;
