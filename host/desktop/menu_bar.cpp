@@ -35,8 +35,9 @@ void on_standard(GtkMenuItem* item, gpointer data) {
       show_about_dialog(desktop.shell.window);
       return;
     case StandardItem::Hide:
-      desktop.window.hide_application();
-      return;
+      // Minimised, the window keeps its entry in the task bar or dock; hidden
+      // outright it would have no way back.
+      return desktop.window.minimize();
     case StandardItem::Quit:
       g_application_quit(G_APPLICATION(desktop.shell.app));
       return;

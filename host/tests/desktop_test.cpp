@@ -223,14 +223,8 @@ TEST(MenuLayout, JapaneseOnlyForExactlyJa) {
 class FakeWindow : public DesktopWindow {
  public:
   void set_always_on_top(bool on) override { calls.push_back(on ? "above:on" : "above:off"); }
-  bool is_fullscreen() const override { return fullscreen; }
-  void leave_fullscreen() override {
-    fullscreen = false;
-    calls.push_back("leave-fullscreen");
-  }
-  void hide_application() override { calls.push_back("hide"); }
+  void close_application() override { calls.push_back("close"); }
 
-  bool fullscreen = false;
   std::vector<std::string> calls;
 };
 
@@ -293,12 +287,10 @@ TEST_F(MenuEvents, PrintIsStampedBeforeThePageHearsOfIt) {
   EXPECT_FALSE(sink.events.back().print_pending);
 }
 
-TEST_F(MenuEvents, CloseWindowHidesWithoutTellingThePageAndFirstLeavesFullScreen) {
-  window.fullscreen = true;
+// The window itself asks the page to save; the menu sends nothing of its own.
+TEST_F(MenuEvents, CloseWindowClosesTheApplicationWithoutAMenuEvent) {
   choose("close-window");
-  EXPECT_EQ(window.calls, std::vector<std::string>{"leave-fullscreen"});
-  choose("close-window");
-  EXPECT_EQ(window.calls, (std::vector<std::string>{"leave-fullscreen", "hide"}));
+  EXPECT_EQ(window.calls, std::vector<std::string>{"close"});
   EXPECT_TRUE(sink.events.empty());
   choose("close-window", false);  // no window: nothing to do, nothing sent
   EXPECT_TRUE(sink.events.empty());
@@ -336,13 +328,6 @@ TEST_F(MenuEvents, UnknownAndStandardIdentifiersAreIgnored) {
   EXPECT_TRUE(sink.events.empty());
   EXPECT_TRUE(window.calls.empty());
   EXPECT_FALSE(state.always_on_top.load());
-}
-
-TEST(HideMainWindow, HidesOnlyOutsideFullScreenAndToleratesNoWindow) {
-  FakeWindow window;
-  hide_main_window_impl(&window);
-  EXPECT_EQ(window.calls, std::vector<std::string>{"hide"});
-  hide_main_window_impl(nullptr);
 }
 
 // --------------------------------------------------------------- print request
