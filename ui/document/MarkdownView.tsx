@@ -52,6 +52,12 @@ export interface RenderedDocument {
   readonly text: string;
 }
 
+function dropSelectionIn(body: HTMLElement): void {
+  const selection = body.ownerDocument.getSelection();
+  if (!selection || selection.rangeCount === 0) return;
+  if (body.contains(selection.getRangeAt(0).commonAncestorContainer)) selection.removeAllRanges();
+}
+
 function hostCopyText(text: string): Promise<unknown> {
   return invoke("copy_text", { text });
 }
@@ -114,6 +120,9 @@ export function MarkdownView(props: MarkdownViewProps) {
     const body = bodyRef.current;
     if (!body) return;
     const previous = previousRender.current;
+    // A selection made in the last document must not stand for a part of
+    // this one (Copy as Markdown would copy whatever it now spans).
+    if (previous?.path !== filePath) dropSelectionIn(body);
     session.forgetHits();
     const plainText = renderDocumentBody(body, {
       filePath,
