@@ -15,7 +15,7 @@ import { MIN_OUTLINE_HEADINGS } from "./outline";
 import { OutlinePanel } from "./OutlinePanel";
 import { OutlineTracker } from "./outlineTracker";
 import { PLAIN_TEXT_THRESHOLD } from "./pipeline";
-import { renderDocumentBody } from "./renderCycle";
+import { feedPlainParts, renderDocumentBody, startPlainText } from "./renderCycle";
 import type { ScrollPosition } from "./scrollPosition";
 import { useScrollMemory } from "./useScrollMemory";
 import { useScrollFrame } from "./scrollFrame";
@@ -52,6 +52,16 @@ export interface RenderedDocument {
   readonly text: string;
 }
 
+/** Shown over a pane while its document is still being prepared. */
+export function BusyMark() {
+  return (
+    <div className="pane-busy" role="status">
+      <span className="pane-busy-spinner" aria-hidden="true" />
+      {translate("loadingDocument")}
+    </div>
+  );
+}
+
 function dropSelectionIn(body: HTMLElement): void {
   const selection = body.ownerDocument.getSelection();
   if (!selection || selection.rangeCount === 0) return;
@@ -86,6 +96,7 @@ export function MarkdownView(props: MarkdownViewProps) {
   const previousRender = useRef<RenderedDocument | null>(null);
   const [pending] = useState(() => new PendingOpen());
   const plain = content.length > PLAIN_TEXT_THRESHOLD;
+  const [preparing, setPreparing] = useState(false);
 
   // Handlers installed into the rendered DOM outlive the render that made them.
   useLayoutEffect(() => {
@@ -124,16 +135,34 @@ export function MarkdownView(props: MarkdownViewProps) {
     // this one (Copy as Markdown would copy whatever it now spans).
     if (previous?.path !== filePath) dropSelectionIn(body);
     session.forgetHits();
-    const plainText = renderDocumentBody(body, {
+    const current = { path: filePath, text: content };
+    if (plain) {
+      // A large text shows its first screen now and the rest in slices, with
+      // the busy mark up until the last one is in.
+      const rest = startPlainText(body, content);
+      latest.current.onOutlineAvailable?.(outline.collect(null));
+      scrollMemory.afterRender(previous, current);
+      previousRender.current = current;
+      if (rest.length === 0) return undefined;
+      setPreparing(true);
+      const stop = feedPlainParts(body, rest, () => {
+        setPreparing(false);
+        // The text below the first parts arrived: the remembered place can now be reached.
+        scrollMemory.afterDiagrams();
+      });
+      return () => {
+        stop();
+        setPreparing(false);
+      };
+    }
+    renderDocumentBody(body, {
       filePath,
       content,
       roots: latest.current.roots,
       copyText: (text) => (latest.current.onCopyText ?? hostCopyText)(text),
       onNotice: (text) => latest.current.onNotice(text),
     });
-    const available = outline.collect(plainText ? null : body);
-    latest.current.onOutlineAvailable?.(available);
-    const current = { path: filePath, text: content };
+    latest.current.onOutlineAvailable?.(outline.collect(body));
     scrollMemory.afterRender(previous, current);
     previousRender.current = current;
     // Diagrams arrive after the text is on screen; the next render or the
@@ -148,7 +177,7 @@ export function MarkdownView(props: MarkdownViewProps) {
       // block index and puts the reader back unless they have scrolled since.
       afterDrawn: () => scrollMemory.afterDiagrams(),
     });
-  }, [filePath, content, themeTick, scrollMemory, session, outline]);
+  }, [filePath, content, plain, themeTick, scrollMemory, session, outline]);
 
   // Clicks, middle clicks and context menus on the body; the page itself never navigates.
   useLayoutEffect(() => {
@@ -174,6 +203,7 @@ export function MarkdownView(props: MarkdownViewProps) {
   return (
     <div className="markdown-pane">
       {plain && <div className="plain-banner">{translate("plainFallbackNotice")}</div>}
+      {preparing && <BusyMark />}
       {find.open && (
         <SearchBar
           query={find.query}

@@ -33,22 +33,66 @@ export function plainTextParts(text: string, size = PLAIN_PART_CHARS): string[] 
   return parts;
 }
 
+/** The parts of a plain-text document that go in before its first paint; the rest follow in slices. */
+export const PLAIN_FIRST_PARTS = 2;
+
 // One block for megabytes of text makes the engine lay out every line before
 // the first one shows, for seconds during which the window takes no input.
 // In parts the engine skips laying out those out of view (content-visibility),
 // standing in an estimate of their height until they come near.
-function plainTextBlocks(doc: Document, content: string): DocumentFragment {
-  const blocks = doc.createDocumentFragment();
-  for (const part of plainTextParts(content)) {
-    const pre = doc.createElement("pre");
-    pre.className = "lumvar-plain";
-    let lines = 1;
-    for (let at = part.indexOf("\n"); at >= 0; at = part.indexOf("\n", at + 1)) lines += 1;
-    pre.style.setProperty("contain-intrinsic-size", `auto ${(lines * 1.45).toFixed(1)}em`);
-    pre.textContent = part;
-    blocks.append(pre);
-  }
-  return blocks;
+function plainBlock(doc: Document, part: string): HTMLPreElement {
+  const pre = doc.createElement("pre");
+  pre.className = "lumvar-plain";
+  let lines = 1;
+  for (let at = part.indexOf("\n"); at >= 0; at = part.indexOf("\n", at + 1)) lines += 1;
+  pre.style.setProperty("contain-intrinsic-size", `auto ${(lines * 1.45).toFixed(1)}em`);
+  pre.textContent = part;
+  return pre;
+}
+
+/** Appends plain-text parts after those the body holds. */
+export function appendPlainParts(body: HTMLElement, parts: readonly string[]): void {
+  const blocks = body.ownerDocument.createDocumentFragment();
+  for (const part of parts) blocks.append(plainBlock(body.ownerDocument, part));
+  body.append(blocks);
+}
+
+/**
+ * Shows the first parts of a plain-text document in place of the body's
+ * content and gives the parts still to append, in order.
+ */
+export function startPlainText(body: HTMLElement, content: string): string[] {
+  const parts = plainTextParts(content);
+  body.replaceChildren();
+  appendPlainParts(body, parts.slice(0, PLAIN_FIRST_PARTS));
+  return parts.slice(PLAIN_FIRST_PARTS);
+}
+
+/**
+ * Appends the parts a few at a time, each slice in its own task of at most
+ * about `sliceMs`, so input and painting go on between them. `done` runs
+ * after the last part; the returned function stops the feed.
+ */
+export function feedPlainParts(
+  body: HTMLElement,
+  parts: readonly string[],
+  done: () => void,
+  sliceMs = 8,
+): () => void {
+  let next = 0;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const slice = () => {
+    const until = performance.now() + sliceMs;
+    const from = next;
+    while (next < parts.length && (next === from || performance.now() < until)) {
+      appendPlainParts(body, parts.slice(next, next + 1));
+      next += 1;
+    }
+    if (next < parts.length) timer = setTimeout(slice, 0);
+    else done();
+  };
+  timer = setTimeout(slice, 0);
+  return () => clearTimeout(timer);
 }
 
 export interface RenderTarget {
@@ -69,7 +113,7 @@ export interface RenderTarget {
 export function renderDocumentBody(body: HTMLElement, target: RenderTarget, mark?: PhaseMark): boolean {
   const { filePath, content, roots } = target;
   if (content.length > PLAIN_TEXT_THRESHOLD) {
-    body.replaceChildren(plainTextBlocks(body.ownerDocument, content));
+    appendPlainParts(body, startPlainText(body, content));
     return true;
   }
   const fragment = renderMarkdownFragment(content, mark);
