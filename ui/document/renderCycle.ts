@@ -5,7 +5,7 @@ import { applyImagePolicy } from "./images";
 import { PLAIN_TEXT_THRESHOLD, renderMarkdownFragment, type PhaseMark } from "./pipeline";
 
 /** About this many characters go into one block of a plain-text document. */
-export const PLAIN_PART_CHARS = 32_768;
+export const PLAIN_PART_CHARS = 16_384;
 
 /**
  * Cuts a long text into parts of about `size` characters, each ending before
@@ -69,8 +69,9 @@ export function startPlainText(body: HTMLElement, content: string): string[] {
 }
 
 /**
- * Appends the parts a few at a time, each slice in its own task of at most
- * about `sliceMs`, so input and painting go on between them. `done` runs
+ * Appends the parts a few at a time, one slice of at most about `sliceMs`
+ * after each painted frame, so input and painting go on between them and no
+ * frame has more new blocks to style than one slice brought. `done` runs
  * after the last part; the returned function stops the feed.
  */
 export function feedPlainParts(
@@ -79,8 +80,16 @@ export function feedPlainParts(
   done: () => void,
   sliceMs = 8,
 ): () => void {
+  const win = body.ownerDocument.defaultView ?? window;
   let next = 0;
+  let frame = 0;
   let timer: ReturnType<typeof setTimeout> | undefined;
+  // The frame callback runs before that frame is painted; the timer after it.
+  const afterPaint = () => {
+    frame = win.requestAnimationFrame(() => {
+      timer = setTimeout(slice, 0);
+    });
+  };
   const slice = () => {
     const until = performance.now() + sliceMs;
     const from = next;
@@ -88,11 +97,14 @@ export function feedPlainParts(
       appendPlainParts(body, parts.slice(next, next + 1));
       next += 1;
     }
-    if (next < parts.length) timer = setTimeout(slice, 0);
+    if (next < parts.length) afterPaint();
     else done();
   };
-  timer = setTimeout(slice, 0);
-  return () => clearTimeout(timer);
+  afterPaint();
+  return () => {
+    win.cancelAnimationFrame(frame);
+    clearTimeout(timer);
+  };
 }
 
 export interface RenderTarget {
