@@ -161,7 +161,7 @@ const size = (name) => statSync(join(assets, name)).size;
 const packed = (name) =>
   brotliCompressSync(readFileSync(join(assets, name)), { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } })
     .length;
-const isApp = (name) => /^(index|lazyProbe|benchRender)-/.test(name);
+const isApp = (name) => name.startsWith("index-");
 const kib = (bytes) => `${(bytes / 1024).toFixed(0).padStart(6)} KiB`;
 const sum = (names, of) => names.reduce((total, name) => total + of(name), 0);
 const core = files.filter((name) => name.startsWith("mermaid.core-"));

@@ -5,6 +5,7 @@
 // frame's budget and against the baselines measured in the same page.
 // Run after a build:  xvfb-run -a node bench/find-bench.mjs [runs]
 import { launch } from "../e2e/lib/harness.js";
+import { benchPageCode } from "./pageCode.mjs";
 
 const runs = Number(process.argv[2] ?? 7);
 const FRAME_MS = 1000 / 60;
@@ -14,7 +15,7 @@ const MEASURE = `
   const done = arguments[arguments.length - 1];
   const runs = arguments[0];
   (async () => {
-    const bench = await window.__lumvarLoadFindBench();
+    const bench = window.__lumvarBench.find;
     const pane = document.createElement("div");
     pane.className = "markdown-pane";
     pane.style.cssText = "position:fixed;inset:0;z-index:10;background:Canvas";
@@ -30,9 +31,10 @@ const MEASURE = `
     return result;
   })().then((value) => done(JSON.stringify({ ok: true, value })), (error) => done(JSON.stringify({ ok: false, error: String(error) })));`;
 
+const installPageCode = benchPageCode();
 const app = await launch();
 try {
-  await app.waitFor("return !!window.lumvar && !!window.__lumvarLoadFindBench");
+  await installPageCode(app);
   await app.driver.manage().setTimeouts({ script: 600_000 });
   const answer = JSON.parse(await app.driver.executeAsyncScript(MEASURE, runs));
   if (!answer.ok) throw new Error(answer.error);

@@ -9,6 +9,7 @@ import { mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { launch } from "../e2e/lib/harness.js";
+import { benchPageCode } from "./pageCode.mjs";
 
 const runs = Number(process.argv[2] ?? 7);
 
@@ -18,7 +19,7 @@ const MEASURE = `
   const done = arguments[arguments.length - 1];
   const runs = arguments[0];
   (async () => {
-    const bench = await window.__lumvarLoadBench();
+    const bench = window.__lumvarBench.render;
     const pane = document.createElement("div");
     pane.className = "markdown-pane";
     pane.style.cssText = "position:fixed;inset:0;z-index:10;background:Canvas";
@@ -39,9 +40,10 @@ const MEASURE = `
     return { ...timings, chars: text.length, blocks, height };
   })().then((value) => done(JSON.stringify({ ok: true, value })), (error) => done(JSON.stringify({ ok: false, error: String(error) })));`;
 
+const installPageCode = benchPageCode();
 let app = await launch();
 try {
-  await app.waitFor("return !!window.lumvar && !!window.__lumvarLoadBench");
+  await installPageCode(app);
   await app.driver.manage().setTimeouts({ script: 600_000 });
   const answer = JSON.parse(await app.driver.executeAsyncScript(MEASURE, runs));
   if (!answer.ok) throw new Error(answer.error);
@@ -59,14 +61,18 @@ try {
     `  cycle / markdown-it            ${ratio.toFixed(2).padStart(8)}x${(rerenderMs / bareMs).toFixed(2).padStart(8)}x   (aim: at most 2x)`,
   );
   console.log(`  ("again": the same text rendered once more, as on a reload or a change of colour scheme;`);
-  console.log(`   "copy buttons" holds the page's style recalculation, which its position check brings forward)`);
+  console.log(
+    `   "copy buttons" holds the page's style recalculation, which its position check brings forward)`,
+  );
 } finally {
   await app.quit();
 }
 
 // A log-like document of prose lines with a heading now and then, the same on every run.
 function largeDocument(chars) {
-  const words = "the assistant wrote another line of its running log while the reader kept scrolling".split(" ");
+  const words = "the assistant wrote another line of its running log while the reader kept scrolling".split(
+    " ",
+  );
   const lines = ["# Large log", ""];
   let size = 0;
   for (let i = 1; size < chars; i += 1) {
@@ -111,11 +117,16 @@ const text = largeDocument(5_000_000);
 writeFileSync(join(folder, "large.md"), text);
 app = await launch({ paths: [folder] });
 try {
-  await app.waitFor("return [...document.querySelectorAll('.tree-file')].some((b) => b.textContent.includes('large.md'))", 20000);
+  await app.waitFor(
+    "return [...document.querySelectorAll('.tree-file')].some((b) => b.textContent.includes('large.md'))",
+    20000,
+  );
   await app.driver.manage().setTimeouts({ script: 180_000 });
   const shown = JSON.parse(await app.driver.executeAsyncScript(OPEN_LARGE));
   const at = (value) => (value === null ? "     never" : `${value.toFixed(0).padStart(6)} ms`);
-  console.log(`\nopening a ${(text.length / 1e6).toFixed(2)} M-character file from the tree (plain-text mode):`);
+  console.log(
+    `\nopening a ${(text.length / 1e6).toFixed(2)} M-character file from the tree (plain-text mode):`,
+  );
   console.log(`  banner and text in the page     ${at(shown.banner)}   (aim: within 1000 ms)`);
   console.log(`  first screen painted            ${at(shown.firstScreen)}`);
   console.log(`  busy indicator shown / gone     ${at(shown.busyShown)} / ${at(shown.busyGone)}`);

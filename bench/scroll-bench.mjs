@@ -4,6 +4,7 @@
 // after a reload (against the reload's own render cycle).
 // Run after a build:  xvfb-run -a node bench/scroll-bench.mjs [runs]
 import { launch } from "../e2e/lib/harness.js";
+import { benchPageCode } from "./pageCode.mjs";
 
 const runs = Number(process.argv[2] ?? 7);
 
@@ -12,7 +13,7 @@ const MEASURE = `
   const done = arguments[arguments.length - 1];
   const runs = arguments[0];
   (async () => {
-    const bench = await window.__lumvarLoadScrollBench();
+    const bench = window.__lumvarBench.scroll;
     const pane = document.createElement("div");
     pane.className = "markdown-pane";
     pane.style.cssText = "position:fixed;inset:0;z-index:10;background:Canvas";
@@ -29,11 +30,10 @@ const MEASURE = `
     return { ...timings, chars };
   })().then((value) => done(JSON.stringify({ ok: true, value })), (error) => done(JSON.stringify({ ok: false, error: String(error) })));`;
 
+const installPageCode = benchPageCode();
 const app = await launch();
 try {
-  await app.waitFor(
-    "return !!window.lumvar && !!window.__lumvarLoadScrollBench",
-  );
+  await installPageCode(app);
   await app.driver.manage().setTimeouts({ script: 600_000 });
   const answer = JSON.parse(await app.driver.executeAsyncScript(MEASURE, runs));
   if (!answer.ok) throw new Error(answer.error);
@@ -57,9 +57,7 @@ try {
   console.log(`      index rebuild                 ${ms(t.phasesMs.index)}`);
   console.log(`      line remap (text diff)        ${ms(t.phasesMs.remap)}`);
   console.log(`      find, scroll, capture         ${ms(t.phasesMs.rest)}`);
-  console.log(
-    `    anchor drift after the reload   ${t.driftPx.toFixed(2).padStart(8)} px`,
-  );
+  console.log(`    anchor drift after the reload   ${t.driftPx.toFixed(2).padStart(8)} px`);
 } finally {
   await app.quit();
 }

@@ -58,7 +58,7 @@ try {
     const start = cpuTicks(pid);
     const t0 = Date.now();
     await work(ms);
-    return ((cpuTicks(pid) - start) / hz) / ((Date.now() - t0) / 1000);
+    return (cpuTicks(pid) - start) / hz / ((Date.now() - t0) / 1000);
   };
   await app.driver.executeScript("window.__changes = []");
   const idle = await measure(5000, (ms) => sleep(ms));
@@ -74,7 +74,9 @@ try {
   const spurious = await app.driver.executeScript("return window.__changes.length");
 
   console.log(`write -> page event latency over ${latencies.length} writes:`);
-  console.log(`  median ${percentile(latencies, 50)} ms, p95 ${percentile(latencies, 95)} ms, max ${latencies.at(-1)} ms`);
+  console.log(
+    `  median ${percentile(latencies, 50)} ms, p95 ${percentile(latencies, 95)} ms, max ${latencies.at(-1)} ms`,
+  );
   console.log(`  p95 / debounce floor (200 ms): ${(percentile(latencies, 95) / 200).toFixed(2)}x`);
   console.log(`host CPU while watching 200 files in 20 folders:`);
   console.log(`  idle: ${(idle * 100).toFixed(2)}% of one core`);

@@ -2,10 +2,28 @@ import js from "@eslint/js";
 import reactHooks from "eslint-plugin-react-hooks";
 import tseslint from "typescript-eslint";
 
+// The host is reached only through ui/bridge/: its typed calls and events.
+const BRIDGE_TRANSPORT = {
+  regex: "(^|/)bridge/bridge$",
+  message: "Reach the host through bridge/commands (host, shellOps) or bridge/events (subscribeHostEvent).",
+};
+const WINDOW_LUMVAR = {
+  selector: "MemberExpression[object.name=/^(window|globalThis|self)$/][property.name='lumvar']",
+  message: "window.lumvar belongs to ui/bridge/.",
+};
+
 export default tseslint.config(
-  { ignores: ["dist/**", "node_modules/**"] },
+  { ignores: ["dist/**", "dist-bench/**", "node_modules/**"] },
   js.configs.recommended,
-  ...tseslint.configs.recommended,
+  ...tseslint.configs.recommendedTypeChecked,
+  {
+    languageOptions: { parserOptions: { projectService: true, tsconfigRootDir: import.meta.dirname } },
+  },
+  {
+    // The lint configurations themselves are plain JavaScript outside the TypeScript project.
+    files: ["**/*.js"],
+    ...tseslint.configs.disableTypeChecked,
+  },
   {
     plugins: { "react-hooks": reactHooks },
     rules: {
@@ -13,5 +31,31 @@ export default tseslint.config(
       "@typescript-eslint/consistent-type-imports": "error",
       "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_" }],
     },
+  },
+  {
+    files: ["**/*.{ts,tsx}"],
+    ignores: ["bridge/**", "testing/**"],
+    rules: {
+      "no-restricted-imports": ["error", { patterns: [BRIDGE_TRANSPORT] }],
+      "no-restricted-syntax": ["error", WINDOW_LUMVAR],
+    },
+  },
+  {
+    // The fake host replaces the transport; it never calls the host itself.
+    files: ["testing/**"],
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        { patterns: [{ ...BRIDGE_TRANSPORT, importNames: ["invoke", "listen"] }] },
+      ],
+      "no-restricted-syntax": ["error", WINDOW_LUMVAR],
+    },
+  },
+  {
+    // The host rejects with its own values, a sentence or an ErrorInfo, never
+    // an Error; the bridge passes them on in that shape and rejects likewise
+    // when no host is present, so its callers see one kind of rejection.
+    files: ["bridge/**"],
+    rules: { "@typescript-eslint/prefer-promise-reject-errors": "off" },
   },
 );

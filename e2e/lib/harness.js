@@ -68,7 +68,7 @@ export async function launch({ paths = [], env = {}, dataDir: givenDataDir } = {
       .build();
   } catch (error) {
     driverProcess.kill();
-    throw new Error(`could not start a session: ${error.message}\n${driverErrors}`);
+    throw new Error(`could not start a session: ${error.message}\n${driverErrors}`, { cause: error });
   }
   const app = {
     driver,

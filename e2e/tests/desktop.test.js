@@ -7,13 +7,20 @@
 // private session bus, so nothing here can reach another Lumvar.
 import assert from "node:assert/strict";
 import { execFile, execFileSync, spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, realpathSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
+import {
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  realpathSync,
+  rmSync,
+  symlinkSync,
+  writeFileSync,
+} from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { executable, launch, outDir } from "../lib/harness.js";
 import { sleep, until } from "../lib/screen.js";
-
 
 /** Resolves with the first line a child writes to the given stream. */
 function firstLine(stream, what) {
@@ -179,7 +186,8 @@ describe("the menu bar", () => {
   it("toggles Always on Top from the Window menu and reports each new state", async () => {
     await events.clear();
     assert.doesNotMatch(windowStates(desktop, id), /_NET_WM_STATE_ABOVE/);
-    const chooseAlwaysOnTop = () => press(desktop, id, "F10", "Right", "Right", "Right", "Right", "Down", "Return");
+    const chooseAlwaysOnTop = () =>
+      press(desktop, id, "F10", "Right", "Right", "Right", "Right", "Down", "Return");
     await chooseAlwaysOnTop();
     await until(() => /_NET_WM_STATE_ABOVE/.test(windowStates(desktop, id)), "keep-above");
     await chooseAlwaysOnTop();
@@ -226,7 +234,8 @@ describe("the menu bar", () => {
     assert.deepEqual(await events.all(), [["lumvar://menu", "toggle-sidebar"]]);
     assert.deepEqual(await app.invoke("set_menu_locale", { locale: 7 }), {
       ok: false,
-      error: "invalid args `locale` for command `set_menu_locale`: invalid type: integer `7`, expected a string",
+      error:
+        "invalid args `locale` for command `set_menu_locale`: invalid type: integer `7`, expected a string",
     });
   });
 
@@ -272,7 +281,10 @@ describe("the menu bar", () => {
         ok: true,
         value: null,
       });
-      assert.equal(desktop.run("xclip", ["-o", "-selection", "clipboard"]), join(folder, "real ノート", "a.md"));
+      assert.equal(
+        desktop.run("xclip", ["-o", "-selection", "clipboard"]),
+        join(folder, "real ノート", "a.md"),
+      );
       assert.deepEqual(await app.invoke("copy_path", { path: "/etc/hostname" }), {
         ok: false,
         error: "Path is outside the added folders",
@@ -320,7 +332,10 @@ describe("the window at launch", () => {
     },
     {
       name: "a placement on a monitor that is gone is centred on the one there is",
-      settings: JSON.stringify({ alwaysOnTop: "true", window: { x: 5000, y: 4000, width: 800, height: 600 } }),
+      settings: JSON.stringify({
+        alwaysOnTop: "true",
+        window: { x: 5000, y: 4000, width: 800, height: 600 },
+      }),
       expected: { x: 300, y: 200, width: 800, height: 600 },
       above: false,
     },
@@ -381,7 +396,6 @@ describe("the window at launch", () => {
 describe("one instance per user", () => {
   let desktop;
   let app;
-  let id;
   let events;
   let folder;
   // A plain `lumvar ARGS` on the same display and bus; resolves with its exit
@@ -398,7 +412,7 @@ describe("one instance per user", () => {
     desktop = await startDesktop();
     folder = realpathSync(mkdtempSync(join(tmpdir(), "lumvar-e2e-handover-")));
     app = await launchOn(desktop, { env: { LUMVAR_AUTOMATION_UNIQUE: "1" } });
-    id = await mainWindow(desktop);
+    await mainWindow(desktop);
     events = await recordEvents(app);
   });
   after(async () => {
@@ -419,7 +433,8 @@ describe("one instance per user", () => {
       mkdirSync(join(file, ".."), { recursive: true });
       writeFileSync(file, "# note\n");
     }
-    const known = async () => Promise.all(files.map(async (path) => (await app.invoke("stat_file", { path })).value));
+    const known = async () =>
+      Promise.all(files.map(async (path) => (await app.invoke("stat_file", { path })).value));
     assert.deepEqual(await known(), [false, false, false]);
 
     // A missing path is named in the terminal of the launch that was given it.
@@ -440,7 +455,8 @@ describe("the window's title and closing it", () => {
   let id;
   let folder;
   let dataDir;
-  const title = () => /_NET_WM_NAME\(UTF8_STRING\) = "(.*)"/.exec(desktop.run("xprop", ["-id", id, "_NET_WM_NAME"]))?.[1];
+  const title = () =>
+    /_NET_WM_NAME\(UTF8_STRING\) = "(.*)"/.exec(desktop.run("xprop", ["-id", id, "_NET_WM_NAME"]))?.[1];
   before(async () => {
     desktop = await startDesktop();
     folder = realpathSync(mkdtempSync(join(tmpdir(), "lumvar-e2e-close-")));
@@ -457,7 +473,9 @@ describe("the window's title and closing it", () => {
   });
 
   const openFromTree = async (name) => {
-    await app.waitFor(`return [...document.querySelectorAll(".tree-file")].some((b) => b.textContent.includes("${name}"))`);
+    await app.waitFor(
+      `return [...document.querySelectorAll(".tree-file")].some((b) => b.textContent.includes("${name}"))`,
+    );
     await app.driver.executeScript(
       `[...document.querySelectorAll(".tree-file")].find((b) => b.textContent.includes("${name}")).click()`,
     );

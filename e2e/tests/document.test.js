@@ -32,7 +32,17 @@ const LINKS_DOC = `# Links
 
 // Prose that names, without backticks, the tags a browser reads to the end of
 // the page: every block after them must still render.
-const RAW_TAG_NAMES = ["title", "textarea", "style", "xmp", "iframe", "noembed", "noframes", "script", "plaintext"];
+const RAW_TAG_NAMES = [
+  "title",
+  "textarea",
+  "style",
+  "xmp",
+  "iframe",
+  "noembed",
+  "noframes",
+  "script",
+  "plaintext",
+];
 const RAW_TAGS_DOC = `# Tags in prose
 
 ${RAW_TAG_NAMES.map((name) => `Text before <${name}> and after it.`).join("\n\n")}

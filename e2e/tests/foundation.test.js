@@ -18,9 +18,16 @@ describe("the window and the bridge", () => {
   });
 
   it("loads its stylesheet and a lazily imported chunk under the page's policy", async () => {
-    await app.waitFor("return document.querySelector('.app-root')?.dataset.lazyReady === 'true'");
     const sheets = await app.driver.executeScript("return document.styleSheets.length");
     assert.ok(sheets >= 1, "the stylesheet applied");
+    // A module chunk of the embedded UI that the app itself never loads.
+    const probe = await app.driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      import("./testing/lazy-probe.js").then(
+        (module) => done(JSON.stringify({ ok: module.lazyProbe() })),
+        (error) => done(JSON.stringify({ ok: false, error: String(error) })),
+      );`);
+    assert.deepEqual(JSON.parse(probe), { ok: true });
   });
 
   it("answers a command through window.lumvar.invoke", async () => {
@@ -28,14 +35,18 @@ describe("the window and the bridge", () => {
   });
 
   it("rejects unknown names and bad arguments with the exact texts", async () => {
-    assert.deepEqual(await app.invoke("no_such_command", {}), { ok: false, error: "Command no_such_command not found" });
+    assert.deepEqual(await app.invoke("no_such_command", {}), {
+      ok: false,
+      error: "Command no_such_command not found",
+    });
     assert.deepEqual(await app.invoke("Take_pending_open_paths", {}), {
       ok: false,
       error: "Command Take_pending_open_paths not found",
     });
     assert.deepEqual(await app.invoke("shell:theme.set", { theme: 7 }), {
       ok: false,
-      error: "invalid args `theme` for command `shell:theme.set`: invalid type: integer `7`, expected a string",
+      error:
+        "invalid args `theme` for command `shell:theme.set`: invalid type: integer `7`, expected a string",
     });
   });
 

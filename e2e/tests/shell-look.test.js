@@ -42,7 +42,7 @@ const TEXTS = {
     filter: "Filter by file name",
     copied: "Path copied",
     matches: (n) => (n === 1 ? "1 match" : `${n} matches`),
-    menu: ["Open in Right Pane", "Keep Open", "Open in Editor", "Reveal in File Explorer", "Copy Path"],
+    menu: ["Open in Right Pane", "Keep Open", "Open in Editor", "Open Containing Folder", "Copy Path"],
   },
   ja: {
     headings: ["開いているファイル", "ツリー"],
@@ -50,7 +50,13 @@ const TEXTS = {
     filter: "ファイル名で絞り込み",
     copied: "パスをコピーしました",
     matches: (n) => `${n} 件`,
-    menu: ["右ペインに表示", "固定して開く", "外部エディタで開く", "エクスプローラーで表示", "パスをコピー"],
+    menu: [
+      "右ペインに表示",
+      "固定して開く",
+      "外部エディタで開く",
+      "含まれているフォルダーを開く",
+      "パスをコピー",
+    ],
   },
 };
 

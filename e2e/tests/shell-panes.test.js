@@ -36,7 +36,7 @@ const FILE_MENU = [
   "Open in Right Pane",
   "Keep Open",
   "Open in Editor",
-  "Reveal in File Explorer",
+  "Open Containing Folder",
   "Copy Path",
 ];
 
@@ -166,7 +166,7 @@ describe("the examples folder handed over on the command line", () => {
     const root = await row(app, ".tree-root", "examples");
     assert.deepEqual(await contextMenu(app, root), [
       "Remove Folder from List",
-      "Reveal in File Explorer",
+      "Open Containing Folder",
       "Copy Path",
     ]);
     await chooseMenuItem(app, "Copy Path");

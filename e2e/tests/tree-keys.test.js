@@ -78,6 +78,8 @@ describe("the tree from the keyboard and after a click", () => {
     await until(async () => (await panes(app)).main?.path === path("long.md"), "long.md in the main pane");
     await app.waitFor("return document.activeElement?.classList.contains('markdown-scroller')");
     await keys("Next");
-    await app.waitFor("return document.querySelector('.pane:not(.pane-right) .markdown-scroller').scrollTop > 100");
+    await app.waitFor(
+      "return document.querySelector('.pane:not(.pane-right) .markdown-scroller').scrollTop > 100",
+    );
   });
 });

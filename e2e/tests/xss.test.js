@@ -58,7 +58,7 @@ function problems(body) {
     const row = Array.from(document.querySelectorAll(".tree-file")).find((r) => r.title.includes("/" + name + " "));
     if (!row) { report.push([name, ["no tree row"]]); continue; }
     row.click();
-    const marker = "Payload " + name.replace(/\.md$/, "");
+    const marker = "Payload " + name.replace(/\\.md$/, "");
     const deadline = performance.now() + 10000;
     let body = null;
     while (performance.now() < deadline) {

@@ -1,11 +1,9 @@
-import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { setBridge } from "../bridge/bridge";
-import { installFakeHost, type FakeHost } from "../common/fakeHost";
-import { click, key, mount, mouse, query, settle, texts, type Mounted } from "../common/testDom";
+import { installFakeHost, type FakeHost } from "../testing/fakeHost";
+import { click, inAct, key, mount, mouse, query, settle, texts, type Mounted } from "../testing/dom";
 import { AppRoot } from "./AppRoot";
 // Loaded up front so the start-up import of the lazy chunk resolves within act.
-import "./lazyProbe";
+import "../testing/lazyProbe";
 
 let fake: FakeHost;
 let view: Mounted;
@@ -28,12 +26,10 @@ beforeEach(async () => {
 });
 afterEach(async () => {
   await view.unmount();
-  setBridge(null);
 });
 
 describe("AppRoot", () => {
   it("starts on the placeholder, asks the version and applies the theme", async () => {
-    expect(query(dom, ".app-root").dataset.lazyReady).toBe("true");
     expect(texts(dom, ".placeholder-title")).toEqual(["Lumvar ルムヴァル"]);
     expect(dom.querySelector(".placeholder-hint")).toBeNull();
     expect(texts(dom, ".sidebar-version")).toEqual(["v1.0.0"]);
@@ -84,7 +80,7 @@ describe("AppRoot", () => {
       "Open in Right Pane",
       "Keep Open",
       "Open in Editor",
-      "Reveal in File Explorer",
+      "Open Containing Folder",
       "Copy Path",
     ]);
     await click(Array.from(dom.querySelectorAll(".context-menu-item")).at(-1)!);
@@ -97,7 +93,7 @@ describe("AppRoot", () => {
     const closers: [string, () => Promise<void>][] = [
       ["Escape", () => key(window, "Escape")],
       ["press outside", () => mouse(query(dom, ".sidebar-footer"), "mousedown")],
-      ["window blur", () => act(async () => void window.dispatchEvent(new FocusEvent("blur")))],
+      ["window blur", () => inAct(() => void window.dispatchEvent(new FocusEvent("blur")))],
     ];
     for (const [name, close] of closers) {
       await mouse(row("b.md"), "contextmenu");

@@ -1,6 +1,6 @@
 import { useRef, useState } from "react";
-import { settingsControls } from "../commands/connectWindow";
-import { DropOverlay } from "../commands/DropOverlay";
+import { settingsControls } from "./connectWindow";
+import { DropOverlay } from "../drop/DropOverlay";
 import { ContextMenu } from "../common/ContextMenu";
 import { cx } from "../common/cx";
 import { useStore } from "../common/store";
@@ -10,7 +10,6 @@ import { createActions } from "./actions";
 import { NoticeBox } from "./NoticeBox";
 import { Splitter } from "./Splitter";
 import { createAppStore } from "./store";
-import { useLazyProbe } from "./useLazyProbe";
 import { useStartup } from "./useStartup";
 import { WindowContent } from "./WindowContent";
 import { WindowSidebar } from "./WindowSidebar";
@@ -20,7 +19,6 @@ export function AppRoot() {
   const [store] = useState(() => createAppStore());
   const [actions] = useState(() => createActions(store));
   const state = useStore(store);
-  const lazyReady = useLazyProbe();
   const body = useRef<HTMLDivElement>(null);
   // The zoom commands reach an open lightbox through this handle.
   const lightbox = useRef<LightboxHandle>(null);
@@ -34,7 +32,6 @@ export function AppRoot() {
   return (
     <div
       className={cx("app app-root", state.settings.fullWidthBody && "full-width-body")}
-      data-lazy-ready={lazyReady ? "true" : "false"}
       data-locale={state.locale}
     >
       <div className="body" ref={body}>

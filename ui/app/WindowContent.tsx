@@ -1,9 +1,9 @@
 import { useMemo, useRef } from "react";
-import { DropOverlay } from "../commands/DropOverlay";
+import { DropOverlay } from "../drop/DropOverlay";
 import { Placeholder } from "../panes/Placeholder";
 import type { AppActions } from "./actions";
 import type { AppState } from "./appState";
-import { DocumentPane } from "./DocumentPane";
+import { DocumentPane } from "../panes/DocumentPane";
 import { Splitter } from "./Splitter";
 import type { AppStore } from "./store";
 

@@ -1,5 +1,5 @@
 import { useMemo } from "react";
-import { openFileLabel, rootLabels } from "../sidebar/paths";
+import { openFileLabel, rootLabels } from "../common/paths";
 import { Sidebar } from "../sidebar/Sidebar";
 import type { AppActions } from "./actions";
 import type { AppState } from "./appState";

@@ -1,5 +1,5 @@
 import { moveItem } from "../common/lists";
-import { basename, isUnder } from "../sidebar/paths";
+import { basename, isUnder } from "../common/paths";
 
 /** One entry of the open-file list. */
 export interface OpenFile {

@@ -1,6 +1,5 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { setBridge } from "../bridge/bridge";
-import { installFakeHost, type FakeHost } from "../common/fakeHost";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { installFakeHost, type FakeHost } from "../testing/fakeHost";
 import { showNotice } from "./notices";
 import {
   closeFocusedFile,
@@ -29,7 +28,6 @@ beforeEach(() => {
   store = createAppStore();
   appendRoot(store, { path: "/w/docs", name: "docs" });
 });
-afterEach(() => setBridge(null));
 
 describe("showInMain and showInRight", () => {
   it("single clicks share one preview slot; a double-click keeps the file", async () => {

@@ -112,10 +112,18 @@ export async function closeOpenFile(store: AppStore, path: string): Promise<void
   else emptyMainPane(store);
 }
 
+/** The visit one step away in a pane's history, while the pane shows a document's history at all. */
+function historyTarget(store: AppStore, pane: Pane, step: -1 | 1) {
+  if (pane === "right" && !store.state.rightDoc) return null;
+  return historyStep(store.memory.history[pane], step);
+}
+
+export const canNavigate = (store: AppStore, pane: Pane, step: -1 | 1): boolean =>
+  historyTarget(store, pane, step) !== null;
+
 /** One step back (-1) or forward (+1) in a pane's history. */
 export async function navigateHistory(store: AppStore, pane: Pane, step: -1 | 1): Promise<void> {
-  if (pane === "right" && !store.state.rightDoc) return;
-  const target = historyStep(store.memory.history[pane], step);
+  const target = historyTarget(store, pane, step);
   if (!target) return;
   setHistory(store, pane, { ...store.memory.history[pane], idx: target.idx });
   store.memory.navigating += 1;
@@ -174,9 +182,13 @@ export function setOutlineAvailable(store: AppStore, pane: Pane, available: bool
   );
 }
 
+/** The focused pane's document has an outline to show or hide. */
+export const canToggleOutline = (state: AppState): boolean =>
+  state.outlineAvailable[state.focusedPane] && paneDoc(state, state.focusedPane) !== null;
+
 /** Flips the focused pane's outline, only while its document has one. */
 export function toggleOutline(store: AppStore): void {
-  const { focusedPane, outlineAvailable, outlineOpen } = store.state;
-  if (!outlineAvailable[focusedPane] || !paneDoc(store.state, focusedPane)) return;
+  if (!canToggleOutline(store.state)) return;
+  const { focusedPane, outlineOpen } = store.state;
   setOutlineOpen(store, focusedPane, !outlineOpen[focusedPane]);
 }

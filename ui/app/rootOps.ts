@@ -1,6 +1,6 @@
 import { host, shellOps, type NodeEntry } from "../bridge/commands";
 import { moveItem } from "../common/lists";
-import { isUnder } from "../sidebar/paths";
+import { isUnder } from "../common/paths";
 import { showError } from "./notices";
 import { withoutFolder } from "./openFiles";
 import type { AppStore } from "./store";

@@ -1,7 +1,7 @@
 import { useEffect, useLayoutEffect, type RefObject } from "react";
-import { shell } from "../bridge/bridge";
-import { connectWindow } from "../commands/connectWindow";
+import { shellOps } from "../bridge/commands";
 import type { LightboxZoom } from "../commands/zoom";
+import { connectWindow } from "./connectWindow";
 import { keepBrowserMenuToText } from "./browserMenu";
 import { installScrollbarAllowance } from "./scrollbarAllowance";
 import type { AppStore } from "./store";
@@ -15,7 +15,7 @@ export function useStartup(store: AppStore, lightbox: RefObject<LightboxZoom | n
 
   useEffect(() => {
     const stopWatchingScheme = watchColourScheme(store);
-    shell.appVersion().then(
+    shellOps.appVersion().then(
       (version) => store.update({ version: typeof version === "string" ? version : "" }),
       () => undefined,
     );

@@ -1,7 +1,8 @@
-import type { LumvarGlobal, Unlisten } from "./protocol";
+import type { CommandArgs, CommandName, CommandResult, LumvarGlobal, Unlisten } from "./protocol";
 
-// Everything in the UI reaches the host through this module, so unit tests can
-// swap the transport for a fake with setBridge().
+// The transport under the typed calls of commands.ts and events.ts. Nothing
+// outside ui/bridge/ imports this module except the tests' fake host, which
+// swaps the transport with setBridge().
 
 let current: LumvarGlobal | null = null;
 
@@ -16,23 +17,26 @@ export function setBridge(bridge: LumvarGlobal | null): void {
   current = bridge;
 }
 
-export function invoke<T = unknown>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+/** Commands without arguments are called without them. */
+type ArgsParameter<K extends CommandName> = keyof CommandArgs<K> extends never ? [] : [args: CommandArgs<K>];
+
+/** Calls a host command or shell operation; rejects with the host's error value unchanged. */
+export function invoke<K extends CommandName>(
+  command: K,
+  ...args: ArgsParameter<K>
+): Promise<CommandResult<K>> {
   try {
-    return transport().invoke(command, args) as Promise<T>;
+    return transport().invoke(command, args[0] ?? {}) as Promise<CommandResult<K>>;
   } catch (error) {
     return Promise.reject(error instanceof Error ? error.message : String(error));
   }
 }
 
-export function listen<T = unknown>(event: string, handler: (payload: T) => void): Promise<Unlisten> {
+/** Subscribes to a host event with the raw payload; events.ts decodes it. */
+export function listen(event: string, handler: (payload: unknown) => void): Promise<Unlisten> {
   try {
-    return transport().listen(event, handler as (payload: unknown) => void);
+    return transport().listen(event, handler);
   } catch (error) {
     return Promise.reject(error instanceof Error ? error.message : String(error));
   }
 }
-
-/** Shell operations: the window's own facilities, kept apart from the host commands. */
-export const shell = {
-  appVersion: () => invoke<string>("shell:app.version"),
-};

@@ -1,58 +1,47 @@
 import { invoke } from "./bridge";
+import type { ThemeChoice } from "./protocol";
 
-// Typed calls of the host commands and shell operations the UI shell uses.
+// The host's commands and the shell's operations as functions, one per name.
 // Rejections pass through unchanged: a sentence, or an ErrorInfo from reads.
 
-/** One folder or file as the host names it. */
-export interface NodeEntry {
-  readonly path: string;
-  readonly name: string;
-}
-
-export interface DirListing {
-  readonly dirs: readonly NodeEntry[];
-  readonly files: readonly NodeEntry[];
-  readonly truncated: boolean;
-}
-
-export interface MatchEntry {
-  readonly path: string;
-  /** Path relative to the added folder, joined by "/". */
-  readonly rel: string;
-  readonly root: string;
-}
-
-export interface FindResult {
-  readonly matches: readonly MatchEntry[];
-  readonly truncated: boolean;
-  readonly skippedDirs: number;
-}
-
-export interface FileContent {
-  readonly path: string;
-  readonly content: string;
-}
-
-export type ThemeChoice = "light" | "dark" | "auto";
+export type {
+  DirListing,
+  FileContent,
+  FindResult,
+  MatchEntry,
+  NodeEntry,
+  PathClass,
+  ThemeChoice,
+  WindowState,
+} from "./protocol";
 
 export const host = {
-  addRoot: (path: string) => invoke<NodeEntry>("add_root", { path }),
-  removeRoot: (path: string) => invoke<null>("remove_root", { path }),
-  listDir: (path: string, hideEmpty: boolean) => invoke<DirListing>("list_dir", { path, hideEmpty }),
-  findFiles: (query: string) => invoke<FindResult>("find_files", { query }),
-  readMarkdownFile: (path: string) => invoke<FileContent>("read_markdown_file", { path }),
-  statFile: (path: string) => invoke<boolean>("stat_file", { path }),
-  watchFiles: (paths: readonly string[]) => invoke<null>("watch_files", { paths }),
-  openInEditor: (path: string) => invoke<null>("open_in_editor", { path }),
-  revealInFinder: (path: string) => invoke<null>("reveal_in_finder", { path }),
-  copyPath: (path: string) => invoke<null>("copy_path", { path }),
-  copyText: (text: string) => invoke<null>("copy_text", { text }),
-  hideMainWindow: () => invoke<null>("hide_main_window"),
+  addRoot: (path: string) => invoke("add_root", { path }),
+  removeRoot: (path: string) => invoke("remove_root", { path }),
+  listDir: (path: string, hideEmpty: boolean) => invoke("list_dir", { path, hideEmpty }),
+  classifyPaths: (paths: readonly string[]) => invoke("classify_paths", { paths }),
+  findFiles: (query: string) => invoke("find_files", { query }),
+  readMarkdownFile: (path: string) => invoke("read_markdown_file", { path }),
+  statFile: (path: string) => invoke("stat_file", { path }),
+  loadSession: () => invoke("load_session"),
+  loadSettings: () => invoke("load_settings"),
+  saveSession: (data: string) => invoke("save_session", { data }),
+  saveSettings: (data: string) => invoke("save_settings", { data }),
+  watchFiles: (paths: readonly string[]) => invoke("watch_files", { paths }),
+  openInEditor: (path: string) => invoke("open_in_editor", { path }),
+  revealInFinder: (path: string) => invoke("reveal_in_finder", { path }),
+  copyPath: (path: string) => invoke("copy_path", { path }),
+  copyText: (text: string) => invoke("copy_text", { text }),
+  printWebview: () => invoke("print_webview"),
+  hideMainWindow: () => invoke("hide_main_window"),
+  setMenuLocale: (locale: string) => invoke("set_menu_locale", { locale }),
+  takePendingOpenPaths: () => invoke("take_pending_open_paths"),
 };
 
 export const shellOps = {
-  /** "auto" lets the application follow the desktop's colour scheme. */
-  setTheme: (theme: ThemeChoice) => invoke<null>("shell:theme.set", { theme }),
-  /** The chosen folder, or null when the user cancelled the dialog. */
-  pickFolder: () => invoke<string | null>("shell:dialog.pick_folder"),
+  appVersion: () => invoke("shell:app.version"),
+  setTheme: (theme: ThemeChoice) => invoke("shell:theme.set", { theme }),
+  openUrl: (url: string) => invoke("shell:opener.open_url", { url }),
+  pickFolder: () => invoke("shell:dialog.pick_folder"),
+  windowGeometry: () => invoke("shell:window.geometry"),
 };

@@ -1,88 +1,187 @@
-import { subscribeHostEvent } from "./hostEvents";
+import { showError, showNotice } from "../app/notices";
+import {
+  canNavigate,
+  canToggleOutline,
+  closeFocusedFile,
+  navigateHistory,
+  toggleOutline,
+  toggleRightPane,
+} from "../app/paneOps";
+import { pickFolder } from "../app/rootOps";
+import type { AppStore } from "../app/store";
+import { preparePrintDiagrams } from "../document/diagrams";
+import { printFocusedPane } from "../document/print";
+import type { MessageKey } from "../i18n/i18n";
+import { openWebsite } from "../settings/helpWebsite";
+import { copyMarkdownSelectionOrFile, selectAllInPane } from "./paneSelection";
+import { isTextField } from "./textFields";
+import { zoom, type LightboxZoom } from "./zoom";
 
-// The menu bar, the keyboard and the mouse reach the same named actions. The
-// table is rebuilt by the application as its state changes and read through a
-// ref, so handlers registered once at mount always act on the latest state.
+// Every command the menu bar, the keyboard and the mouse can ask for, once:
+// its identifier (the menu bar's), its label, its keys and buttons, when it
+// has something to act on, and what it does. Each reads the state when it
+// runs, so inputs registered once always act on the latest state.
 
-export const ACTION_NAMES = [
-  "pickFolder",
-  "toggleRightPane",
-  "toggleOutline",
-  "selectAllInPane",
-  "openWebsite",
-  "closeFocusedFile",
-  "zoomIn",
-  "zoomOut",
-  "actualSize",
-  "printFocusedPane",
-  "copyMarkdownSelectionOrFile",
-] as const;
-
-export type ActionName = (typeof ACTION_NAMES)[number];
-
-/** Each action acts on the state current when it runs; a returned promise is awaited for errors. */
-export type ActionTable = Readonly<Record<ActionName, () => unknown>>;
-
-/** Everything an input can ask for: the actions plus what acts on the layout and history directly. */
-export type CommandName = ActionName | "toggleSidebar" | "historyBack" | "historyForward";
-
-export interface CommandTargets {
-  readonly actions: ActionTable;
-  /** Flips `sidebarVisible`. */
-  toggleSidebar(): void;
-  /** Moves the focused pane's history one step. */
-  navigateHistory(step: -1 | 1): unknown;
-  /** An action that failed unexpectedly; shown as an error notice. */
-  onError(error: unknown): void;
+/** What a command acts on. */
+export interface CommandContext {
+  readonly store: AppStore;
+  /** The enlarged diagram's zoom while one is open, else null. */
+  lightbox(): LightboxZoom | null;
 }
 
-export const MENU_COMMANDS: Readonly<Record<string, CommandName>> = {
-  "add-folder": "pickFolder",
-  "close-file": "closeFocusedFile",
-  print: "printFocusedPane",
-  "select-all": "selectAllInPane",
-  "copy-markdown": "copyMarkdownSelectionOrFile",
-  "toggle-sidebar": "toggleSidebar",
-  "toggle-right-pane": "toggleRightPane",
-  "toggle-outline": "toggleOutline",
-  "zoom-in": "zoomIn",
-  "zoom-out": "zoomOut",
-  "actual-size": "actualSize",
-  "help-website": "openWebsite",
-};
-
-function perform(name: CommandName, targets: CommandTargets): unknown {
-  switch (name) {
-    case "toggleSidebar":
-      return targets.toggleSidebar();
-    case "historyBack":
-      return targets.navigateHistory(-1);
-    case "historyForward":
-      return targets.navigateHistory(1);
-    default:
-      return targets.actions[name]();
-  }
+/** The parts of a key press the bindings look at. */
+export interface KeyPress {
+  readonly key: string;
+  readonly ctrlKey: boolean;
+  readonly metaKey: boolean;
+  readonly shiftKey: boolean;
+  readonly target: EventTarget | null;
 }
 
-/** Runs a command; a throw or a rejection becomes the targets' error report. */
-export function runCommand(name: CommandName, targets: CommandTargets): Promise<void> {
+/** A key that runs a command while Ctrl (Cmd on a Mac) is held. */
+export interface KeyBinding {
+  /** As the key event names it; letters in lower case and matched in either case. */
+  readonly key: string;
+  /** Shift must be held (true) or must not be (false); either when absent. */
+  readonly shift?: boolean;
+  /** Any further condition on the press. */
+  readonly when?: (press: KeyPress, mac: boolean) => boolean;
+}
+
+export interface Command {
+  /** The identifier the menu bar sends for it. */
+  readonly id: string;
+  /** The catalogue text that names it where the page shows it. */
+  readonly label?: MessageKey;
+  readonly keys: readonly KeyBinding[];
+  /** Mouse buttons, as the page numbers them, that run it. */
+  readonly buttons?: readonly number[];
+  /** False while it has nothing to act on; its input is taken all the same. */
+  readonly enabled?: (context: CommandContext) => boolean;
+  /** A returned promise is awaited, so a rejection is reported. */
+  readonly perform: (context: CommandContext) => unknown;
+}
+
+const key = (name: string, binding: Omit<KeyBinding, "key"> = {}): KeyBinding => ({ key: name, ...binding });
+const focused = ({ store }: CommandContext) => store.state.focusedPane;
+
+export const COMMANDS = [
+  {
+    id: "add-folder",
+    label: "addFolder",
+    // On a Mac the menu's own accelerator opens the folder dialog.
+    keys: [key("o", { when: (_, mac) => !mac })],
+    perform: ({ store }) => pickFolder(store),
+  },
+  {
+    id: "close-file",
+    keys: [key("w", { shift: false })],
+    perform: ({ store }) => closeFocusedFile(store),
+  },
+  {
+    id: "print",
+    keys: [],
+    perform: ({ store }) =>
+      printFocusedPane(store.state.focusedPane, {
+        onError: (text) => showNotice(store, "error", text),
+        prepareDiagrams: preparePrintDiagrams,
+      }),
+  },
+  {
+    id: "select-all",
+    // Text the user types keeps its own select-all.
+    keys: [key("a", { when: (press) => !isTextField(press.target) })],
+    perform: ({ store }) => selectAllInPane({ state: store.state }),
+  },
+  {
+    id: "copy-markdown",
+    keys: [key("c", { shift: true })],
+    perform: ({ store }) =>
+      copyMarkdownSelectionOrFile({
+        state: store.state,
+        notify: (kind, text) => showNotice(store, kind, text),
+      }),
+  },
+  {
+    id: "toggle-sidebar",
+    label: "toggleSidebar",
+    keys: [key("b")],
+    perform: ({ store }) => store.update((s) => ({ sidebarVisible: !s.sidebarVisible })),
+  },
+  {
+    id: "toggle-right-pane",
+    keys: [],
+    enabled: ({ store }) => store.state.mainDoc !== null || store.state.rightDoc !== null,
+    perform: ({ store }) => toggleRightPane(store),
+  },
+  {
+    id: "toggle-outline",
+    label: "outlineToggle",
+    keys: [],
+    enabled: ({ store }) => canToggleOutline(store.state),
+    perform: ({ store }) => toggleOutline(store),
+  },
+  {
+    id: "zoom-in",
+    keys: [key("="), key("+")],
+    perform: (context) => zoom("in", context),
+  },
+  {
+    id: "zoom-out",
+    keys: [key("-")],
+    perform: (context) => zoom("out", context),
+  },
+  {
+    id: "actual-size",
+    keys: [key("0")],
+    perform: (context) => zoom("actual", context),
+  },
+  {
+    id: "help-website",
+    keys: [],
+    perform: ({ store }) => openWebsite(store.state.locale, (kind, text) => showNotice(store, kind, text)),
+  },
+  {
+    id: "history-back",
+    label: "back",
+    keys: [key("[")],
+    buttons: [3],
+    enabled: (context) => canNavigate(context.store, focused(context), -1),
+    perform: (context) => navigateHistory(context.store, focused(context), -1),
+  },
+  {
+    id: "history-forward",
+    label: "forward",
+    keys: [key("]")],
+    buttons: [4],
+    enabled: (context) => canNavigate(context.store, focused(context), 1),
+    perform: (context) => navigateHistory(context.store, focused(context), 1),
+  },
+] as const satisfies readonly Command[];
+
+export type CommandId = (typeof COMMANDS)[number]["id"];
+
+/** The command an identifier names, or null; only the table's own entries count. */
+export function commandById(id: string, table: readonly Command[] = COMMANDS): Command | null {
+  return table.find((command) => command.id === id) ?? null;
+}
+
+/** The label of a command that has one. */
+export function commandLabel(id: CommandId): MessageKey {
+  const label = commandById(id)?.label;
+  if (!label) throw new Error(`The command ${id} has no label`);
+  return label;
+}
+
+/**
+ * Runs a command unless it has nothing to act on; a throw or a rejection
+ * becomes an error notice.
+ */
+export function runCommand(command: Command, context: CommandContext): Promise<void> {
   return Promise.resolve()
-    .then(() => perform(name, targets))
+    .then(() => ((command.enabled?.(context) ?? true) ? command.perform(context) : undefined))
     .then(
       () => undefined,
-      (error: unknown) => targets.onError(error),
+      (error: unknown) => showError(context.store, error),
     );
-}
-
-/** The command a menu identifier stands for; identifiers the page does not handle give null. */
-export function menuCommand(id: unknown): CommandName | null {
-  return typeof id === "string" && Object.hasOwn(MENU_COMMANDS, id) ? (MENU_COMMANDS[id] ?? null) : null;
-}
-
-/** Answers the menu bar's items until the returned disposer runs. */
-export function listenMenu(targets: { readonly current: CommandTargets }): () => void {
-  return subscribeHostEvent<unknown>("lumvar://menu", (id) => {
-    const name = menuCommand(id);
-    if (name) void runCommand(name, targets.current);
-  });
 }

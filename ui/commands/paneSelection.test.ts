@@ -1,13 +1,12 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { setBridge } from "../bridge/bridge";
+import { beforeEach, describe, expect, it } from "vitest";
 import { initialAppState, type AppState, type Pane } from "../app/appState";
 import { copyMarkdownSelectionOrFile, markdownToCopy, selectAllInPane } from "./paneSelection";
-import { installHostDouble, type HostDouble } from "./testing/hostDouble";
+import { installFakeHost, type FakeHost } from "../testing/fakeHost";
 
 const MAIN_TEXT = "# Main\n\nFirst paragraph.\n\n- one\n- two\n";
 const RIGHT_TEXT = "# Right\n\nOther text.\n";
 
-let host: HostDouble;
+let host: FakeHost;
 
 function page(
   focusedPane: Pane = "main",
@@ -40,11 +39,10 @@ function select(startId: string, endId = startId) {
 }
 
 beforeEach(() => {
-  host = installHostDouble();
+  host = installFakeHost();
   window.getSelection()?.removeAllRanges();
   (document.activeElement as HTMLElement | null)?.blur();
 });
-afterEach(() => setBridge(null));
 
 describe("selectAllInPane", () => {
   it.each<[Pane, string]>([

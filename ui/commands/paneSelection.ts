@@ -1,9 +1,9 @@
-import { invoke } from "../bridge/bridge";
+import { host } from "../bridge/commands";
 import type { FileContent } from "../bridge/commands";
 import type { AppState, Pane } from "../app/appState";
 import { selectionToMarkdown } from "../document/selection";
 import { translate } from "../i18n/i18n";
-import type { Notify } from "./deps";
+import type { Notify } from "../app/deps";
 import { isTextField, selectedFieldText } from "./textFields";
 
 // Select-all and copy-as-Markdown act on the document the reader is in: the
@@ -60,7 +60,7 @@ export async function copyMarkdownSelectionOrFile(
   const text = markdownToCopy(deps);
   if (text === null) return;
   try {
-    await invoke("copy_text", { text });
+    await host.copyText(text);
     deps.notify("info", translate("markdownCopied"));
   } catch {
     deps.notify("error", translate("copyFailed"));

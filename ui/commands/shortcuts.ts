@@ -1,90 +1,74 @@
+import { subscribeHostEvent } from "../bridge/events";
 import { isMacPlatform } from "../i18n/i18n";
-import { runCommand, type CommandName, type CommandTargets } from "./commandTable";
-import { subscribeHostEvent } from "./hostEvents";
-import { isTextField } from "./textFields";
+import {
+  commandById,
+  COMMANDS,
+  runCommand,
+  type Command,
+  type CommandContext,
+  type KeyBinding,
+  type KeyPress,
+} from "./commandTable";
+import { installWheelZoom } from "./wheelZoom";
 
-/** The parts of a key press the table looks at. */
-export interface KeyPress {
-  readonly key: string;
-  readonly ctrlKey: boolean;
-  readonly metaKey: boolean;
-  readonly shiftKey: boolean;
-  readonly target: EventTarget | null;
+// The inputs that reach the command table: keys with Ctrl (Cmd on a Mac),
+// the mouse's side buttons, and the menu bar's items.
+
+export type { KeyPress } from "./commandTable";
+
+/** Whether a press with Ctrl or Cmd held is this binding's. */
+export function bindingMatches(binding: KeyBinding, press: KeyPress, mac: boolean): boolean {
+  const key = press.key.length === 1 ? press.key.toLowerCase() : press.key;
+  if (key !== binding.key) return false;
+  if (binding.shift !== undefined && binding.shift !== press.shiftKey) return false;
+  return binding.when?.(press, mac) ?? true;
 }
-
-interface Shortcut {
-  /** Letters compare case-insensitively. */
-  readonly keys: readonly string[];
-  /** The command, or null when the key keeps its default meaning and nothing else is tried. */
-  readonly command: (press: KeyPress, mac: boolean) => CommandName | null | undefined;
-}
-
-const always =
-  (name: CommandName): Shortcut["command"] =>
-  () =>
-    name;
-
-// Tried in order; the first row whose key matches and whose command is not
-// undefined decides. undefined lets the following rows have their turn.
-export const SHORTCUTS: readonly Shortcut[] = [
-  { keys: ["["], command: always("historyBack") },
-  { keys: ["]"], command: always("historyForward") },
-  { keys: ["b"], command: always("toggleSidebar") },
-  { keys: ["a"], command: (press) => (isTextField(press.target) ? null : "selectAllInPane") },
-  { keys: ["c"], command: (press) => (press.shiftKey ? "copyMarkdownSelectionOrFile" : undefined) },
-  { keys: ["w"], command: (press) => (press.shiftKey ? undefined : "closeFocusedFile") },
-  // On a Mac the menu's own accelerator opens the folder dialog.
-  { keys: ["o"], command: (_, mac) => (mac ? undefined : "pickFolder") },
-  { keys: ["=", "+"], command: always("zoomIn") },
-  { keys: ["-"], command: always("zoomOut") },
-  { keys: ["0"], command: always("actualSize") },
-];
 
 /** The command a key press stands for, or null when the page leaves the key alone. */
-export function matchShortcut(press: KeyPress, mac: boolean = isMacPlatform): CommandName | null {
+export function commandForKey(
+  press: KeyPress,
+  mac: boolean = isMacPlatform,
+  table: readonly Command[] = COMMANDS,
+): Command | null {
   if (!press.ctrlKey && !press.metaKey) return null;
-  const key = press.key.length === 1 ? press.key.toLowerCase() : press.key;
-  for (const shortcut of SHORTCUTS) {
-    if (!shortcut.keys.includes(key)) continue;
-    const command = shortcut.command(press, mac);
-    if (command !== undefined) return command;
-  }
-  return null;
+  return table.find((command) => command.keys.some((binding) => bindingMatches(binding, press, mac))) ?? null;
 }
 
-/** Back (3) and forward (4) buttons move the focused pane's history. */
-export function mouseCommand(button: number): CommandName | null {
-  if (button === 3) return "historyBack";
-  if (button === 4) return "historyForward";
-  return null;
+/** The command a mouse button (page numbering: 3 back, 4 forward) stands for. */
+export function commandForButton(button: number, table: readonly Command[] = COMMANDS): Command | null {
+  return table.find((command) => command.buttons?.includes(button)) ?? null;
 }
 
 /**
- * Listens for shortcuts and the mouse's history buttons on the window, after
- * the page's own elements had their turn. Returns the disposer.
+ * Listens for the table's keys and mouse buttons on the window, after the
+ * page's own elements had their turn. A handled input's default is prevented
+ * even while its command has nothing to act on. Returns the disposer.
  */
 export function installCommandInputs(
   win: Window,
-  targets: { readonly current: CommandTargets },
+  context: CommandContext,
   mac: boolean = isMacPlatform,
+  table: readonly Command[] = COMMANDS,
 ): () => void {
   const onKey = (event: KeyboardEvent) => {
-    const name = matchShortcut(event, mac);
-    if (!name) return;
+    const command = commandForKey(event, mac, table);
+    if (!command) return;
     event.preventDefault();
-    void runCommand(name, targets.current);
+    void runCommand(command, context);
   };
   const onMouseUp = (event: MouseEvent) => {
-    const name = mouseCommand(event.button);
-    if (!name) return;
+    const command = commandForButton(event.button, table);
+    if (!command) return;
     event.preventDefault();
-    void runCommand(name, targets.current);
+    void runCommand(command, context);
   };
   win.addEventListener("keydown", onKey);
   win.addEventListener("mouseup", onMouseUp);
+  const offWheel = installWheelZoom(win, context, table);
   return () => {
     win.removeEventListener("keydown", onKey);
     win.removeEventListener("mouseup", onMouseUp);
+    offWheel();
   };
 }
 
@@ -92,11 +76,20 @@ export function installCommandInputs(
  * The side buttons as the shell reports them where the web view does not
  * tell them apart itself (WebKitGTK): the payload names the page's button.
  */
-export function listenShellMouseButtons(targets: { readonly current: CommandTargets }): () => void {
-  return subscribeHostEvent<unknown>("shell:mouse-button", (payload) => {
-    const button =
-      typeof payload === "object" && payload !== null ? (payload as { button?: unknown }).button : null;
-    const name = typeof button === "number" ? mouseCommand(button) : null;
-    if (name) void runCommand(name, targets.current);
+export function listenShellMouseButtons(
+  context: CommandContext,
+  table: readonly Command[] = COMMANDS,
+): () => void {
+  return subscribeHostEvent("shell:mouse-button", ({ button }) => {
+    const command = commandForButton(button, table);
+    if (command) void runCommand(command, context);
+  });
+}
+
+/** Answers the menu bar's items until the returned disposer runs; identifiers not in the table are ignored. */
+export function listenMenu(context: CommandContext, table: readonly Command[] = COMMANDS): () => void {
+  return subscribeHostEvent("lumvar://menu", (id) => {
+    const command = commandById(id, table);
+    if (command) void runCommand(command, context);
   });
 }

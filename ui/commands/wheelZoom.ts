@@ -1,4 +1,4 @@
-import { runCommand, type CommandTargets } from "./commandTable";
+import { commandById, COMMANDS, runCommand, type Command, type CommandContext } from "./commandTable";
 
 // Ctrl+wheel over a document steps the font scale as Ctrl+= and Ctrl+- do.
 // A mouse notch arrives as one large delta, a touchpad as a stream of small
@@ -24,7 +24,11 @@ export function wheelSteps(travel: number): { readonly steps: number; readonly r
 }
 
 /** Zooms on Ctrl+wheel over a shown document until the returned disposer runs. */
-export function installWheelZoom(win: Window, targets: { readonly current: CommandTargets }): () => void {
+export function installWheelZoom(
+  win: Window,
+  context: CommandContext,
+  table: readonly Command[] = COMMANDS,
+): () => void {
   let travel = 0;
   let lastAt = 0;
   const onWheel = (event: WheelEvent) => {
@@ -38,8 +42,9 @@ export function installWheelZoom(win: Window, targets: { readonly current: Comma
     lastAt = event.timeStamp;
     const { steps, rest } = wheelSteps(travel + wheelPixels(event.deltaY, event.deltaMode));
     travel = rest;
-    for (let i = 0; i < Math.min(Math.abs(steps), 4); i += 1)
-      void runCommand(steps < 0 ? "zoomIn" : "zoomOut", targets.current);
+    const command = commandById(steps < 0 ? "zoom-in" : "zoom-out", table);
+    if (!command) return;
+    for (let i = 0; i < Math.min(Math.abs(steps), 4); i += 1) void runCommand(command, context);
   };
   win.addEventListener("wheel", onWheel, { passive: false });
   return () => win.removeEventListener("wheel", onWheel);

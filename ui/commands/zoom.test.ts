@@ -1,11 +1,12 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { setBridge } from "../bridge/bridge";
+import { beforeEach, describe, expect, it } from "vitest";
 import { initialAppState, type AppState } from "../app/appState";
 import { createStore, type Store } from "../common/store";
-import { installHostDouble, settle, type HostDouble } from "./testing/hostDouble";
+import { installFakeHost, type FakeHost } from "../testing/fakeHost";
+import { settle } from "../testing/settle";
 import { zoom, type LightboxZoom, type ZoomKind } from "./zoom";
+import type { SettingsRecord } from "../settings/settingsRecord";
 
-let host: HostDouble;
+let host: FakeHost;
 let store: Store<AppState>;
 
 const scaleVariable = () => document.documentElement.style.getPropertyValue("--lumvar-body-font-scale");
@@ -13,10 +14,9 @@ const withScale = (fontScale: number) =>
   createStore<AppState>({ ...initialAppState(), settings: { ...initialAppState().settings, fontScale } });
 
 beforeEach(() => {
-  host = installHostDouble();
+  host = installFakeHost();
   document.documentElement.style.removeProperty("--lumvar-body-font-scale");
 });
-afterEach(() => setBridge(null));
 
 describe("zoom commands", () => {
   it.each<[ZoomKind, number, number]>([
@@ -30,7 +30,8 @@ describe("zoom commands", () => {
     zoom(kind, { store, lightbox: () => null });
     await settle();
     expect(store.state.settings.fontScale).toBe(to);
-    expect(JSON.parse(String(host.callsOf("save_settings")[0]?.data)).fontScale).toBe(to);
+    const written = JSON.parse(String(host.callsOf("save_settings")[0]?.data)) as SettingsRecord;
+    expect(written.fontScale).toBe(to);
     expect(scaleVariable()).toBe(String(to));
   });
 

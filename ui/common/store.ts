@@ -10,8 +10,8 @@ export type StateChange<T> = Partial<T> | ((state: T) => Partial<T>);
 export interface Store<T> {
   readonly state: T;
   /** Merges a patch; an empty patch changes nothing and notifies no one. */
-  update(change: StateChange<T>): void;
-  subscribe(listener: () => void): () => void;
+  readonly update: (change: StateChange<T>) => void;
+  readonly subscribe: (listener: () => void) => () => void;
 }
 
 export function createStore<T extends object>(

@@ -1,6 +1,6 @@
-import { act, createRef } from "react";
+import { createRef } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { click, key, mount, type Mounted } from "../common/testDom";
+import { click, inAct, key, mount, type Mounted } from "../testing/dom";
 import { FigureLightbox, type LightboxHandle } from "./FigureLightbox";
 
 const SVG =
@@ -44,12 +44,12 @@ describe("FigureLightbox", () => {
 
   it("zooms through its handle and its buttons, within 25% to 800%", async () => {
     const { handle, $, label } = await open();
-    for (let i = 0; i < 7; i++) await act(() => handle.current?.zoomIn());
+    for (let i = 0; i < 7; i++) await inAct(() => handle.current?.zoomIn());
     expect(label()).toBe("477%");
     expect($<SVGSVGElement>("svg").style.width).toBe(`${400 * 1.25 ** 7}px`);
     for (let i = 0; i < 3; i++) await click($('[aria-label="Zoom in"]'));
     expect(label()).toBe("800%");
-    await act(() => handle.current?.actualSize());
+    await inAct(() => handle.current?.actualSize());
     expect(label()).toBe("100%");
     for (let i = 0; i < 8; i++) await click($('[aria-label="Zoom out"]'));
     expect(label()).toBe("25%");

@@ -1,11 +1,10 @@
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { setBridge } from "../bridge/bridge";
 import { MarkdownView, type MarkdownViewProps } from "./MarkdownView";
 import { PLAIN_TEXT_THRESHOLD } from "./pipeline";
 import { PLAIN_FIRST_PARTS, plainTextParts } from "./renderCycle";
-import { installFakeHost } from "../common/fakeHost";
+import { installFakeHost } from "../testing/fakeHost";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -31,7 +30,6 @@ beforeEach(() => {
 });
 afterEach(() => {
   act(() => root.unmount());
-  setBridge(null);
 });
 
 function baseProps(overrides: Partial<MarkdownViewProps> = {}): MarkdownViewProps {

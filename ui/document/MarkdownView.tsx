@@ -1,5 +1,5 @@
 import { useLayoutEffect, useRef, useState, useSyncExternalStore } from "react";
-import { invoke } from "../bridge/bridge";
+import { host } from "../bridge/commands";
 import { translate } from "../i18n/i18n";
 import {
   handleBodyAuxClick,
@@ -69,7 +69,7 @@ function dropSelectionIn(body: HTMLElement): void {
 }
 
 function hostCopyText(text: string): Promise<unknown> {
-  return invoke("copy_text", { text });
+  return host.copyText(text);
 }
 
 /**

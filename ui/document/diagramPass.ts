@@ -5,13 +5,13 @@ import type { MermaidLoad } from "./mermaidLoader";
 
 export interface DiagramPassHooks {
   /** Puts a diagram's source on the clipboard (its copy button). */
-  copyText(text: string): Promise<unknown>;
+  readonly copyText: (text: string) => Promise<unknown>;
   /** Tells the reader something went wrong (already localised). */
-  onNotice(text: string): void;
+  readonly onNotice: (text: string) => void;
   /** Shows a drawn diagram's SVG enlarged. */
-  onZoomFigure(svg: string): void;
+  readonly onZoomFigure: (svg: string) => void;
   /** The layout changed under the reader: called once diagrams are in, if any were drawn. */
-  afterDrawn(): void;
+  readonly afterDrawn: () => void;
   /** Readies each drawing before it enters the page. */
   prepareFigure?: PrepareFigure;
   /** The library; the shared lazy load unless a test hands in its own. */

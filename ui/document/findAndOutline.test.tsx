@@ -1,7 +1,7 @@
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { query, texts, typeInto } from "../common/testDom";
+import { query, texts, typeInto } from "../testing/dom";
 import { MarkdownView, type MarkdownViewProps } from "./MarkdownView";
 
 const DOCUMENT = "# Alpha\n\nThe cat and the hat.\n\n## Beta\n\nTHE end.\n";

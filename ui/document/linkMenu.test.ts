@@ -1,9 +1,6 @@
-import { afterEach, describe, expect, it, vi } from "vitest";
-import { setBridge } from "../bridge/bridge";
+import { describe, expect, it, vi } from "vitest";
 import { linkMenuItems } from "./linkMenu";
-import { installFakeHost } from "../common/fakeHost";
-
-afterEach(() => setBridge(null));
+import { installFakeHost } from "../testing/fakeHost";
 
 function actions() {
   return { openInRightPane: vi.fn(), showInfo: vi.fn(), showError: vi.fn() };

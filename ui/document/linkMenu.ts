@@ -1,4 +1,4 @@
-import { invoke } from "../bridge/bridge";
+import { host } from "../bridge/commands";
 import { describeError, translate, type MessageKey } from "../i18n/i18n";
 import { openUrl, type LinkTarget } from "./links";
 
@@ -28,7 +28,7 @@ export function linkMenuItems(target: LinkTarget, actions: LinkMenuActions): Lin
       { label: translate("openRight"), action: () => actions.openInRightPane(path) },
       {
         label: translate("copyPath"),
-        action: () => void report(invoke("copy_path", { path }), "pathCopied"),
+        action: () => void report(host.copyPath(path), "pathCopied"),
       },
     ];
   }
@@ -40,7 +40,7 @@ export function linkMenuItems(target: LinkTarget, actions: LinkMenuActions): Lin
     },
     {
       label: translate("copyUrl"),
-      action: () => void report(invoke("copy_text", { text: url }), "urlCopied"),
+      action: () => void report(host.copyText(url), "urlCopied"),
     },
   ];
 }

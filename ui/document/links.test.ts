@@ -1,5 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { setBridge } from "../bridge/bridge";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { linkFileNames } from "./fileLinks";
 import {
   fragmentCandidates,
@@ -13,7 +12,7 @@ import {
 } from "./links";
 import { claim } from "./ownMarkup";
 import { renderMarkdown } from "./pipeline";
-import { installFakeHost, type FakeHost } from "../common/fakeHost";
+import { installFakeHost, type FakeHost } from "../testing/fakeHost";
 
 const ROOTS = ["/w/docs", "/w/more"];
 const DOC = "/w/docs/guide.md";
@@ -66,7 +65,6 @@ beforeEach(() => {
     onZoomFigure: vi.fn(),
   };
 });
-afterEach(() => setBridge(null));
 
 function link(text: string): Element {
   const found = Array.from(body.querySelectorAll("a, .lumvar-filelink")).find((a) => a.textContent === text);

@@ -1,4 +1,4 @@
-import { invoke } from "../bridge/bridge";
+import { shellOps } from "../bridge/commands";
 import { translate } from "../i18n/i18n";
 import { closestOwn } from "./ownMarkup";
 import { hasScheme, isMarkdownPath, resolveDocumentRef, splitFragment } from "./paths";
@@ -34,13 +34,13 @@ export class PendingOpen {
 
 /** The application's side of link handling; the view forwards its own callbacks. */
 export interface LinkActions {
-  onOpenMarkdown(path: string): void;
-  onPinMarkdown(path: string): void;
-  onOpenInRightPane(path: string): void;
-  onLinkMenu(target: LinkTarget, x: number, y: number): void;
-  onNotice(text: string): void;
-  onOutlineOpenChange?(open: boolean): void;
-  onZoomFigure?(svg: string): void;
+  readonly onOpenMarkdown: (path: string) => void;
+  readonly onPinMarkdown: (path: string) => void;
+  readonly onOpenInRightPane: (path: string) => void;
+  readonly onLinkMenu: (target: LinkTarget, x: number, y: number) => void;
+  readonly onNotice: (text: string) => void;
+  readonly onOutlineOpenChange?: (open: boolean) => void;
+  readonly onZoomFigure?: (svg: string) => void;
 }
 
 export interface LinkContext extends LinkActions {
@@ -63,7 +63,7 @@ export interface PointerEventLike {
 
 /** Opens a web address in the default browser; the page itself never navigates. */
 export function openUrl(url: string): Promise<unknown> {
-  return invoke("shell:opener.open_url", { url });
+  return shellOps.openUrl(url);
 }
 
 function targetElement(event: PointerEventLike): Element | null {

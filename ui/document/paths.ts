@@ -1,4 +1,4 @@
-import { normalizePath, parentDir } from "../sidebar/paths";
+import { normalizePath, parentDir } from "../common/paths";
 import { wellFormed } from "./wellFormed";
 
 const SCHEME = /^[a-zA-Z][a-zA-Z0-9+.-]*:/;

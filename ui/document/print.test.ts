@@ -1,7 +1,6 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { setBridge } from "../bridge/bridge";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { printFocusedPane } from "./print";
-import { installFakeHost } from "../common/fakeHost";
+import { installFakeHost } from "../testing/fakeHost";
 
 beforeEach(() => {
   document.body.className = "";
@@ -10,7 +9,6 @@ beforeEach(() => {
     '<section class="pane pane-right"><div class="markdown-body" id="right"></div></section>',
   ].join("");
 });
-afterEach(() => setBridge(null));
 
 describe("printFocusedPane", () => {
   it.each([

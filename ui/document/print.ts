@@ -1,4 +1,4 @@
-import { invoke } from "../bridge/bridge";
+import { host } from "../bridge/commands";
 import { translate } from "../i18n/i18n";
 
 export type PaneSide = "main" | "right";
@@ -27,7 +27,7 @@ export async function printFocusedPane(focused: PaneSide, options: PrintOptions)
     // The diagrams then print as they are on screen.
   }
   try {
-    await invoke("print_webview");
+    await host.printWebview();
   } catch {
     options.onError(translate("printFailed"));
   }

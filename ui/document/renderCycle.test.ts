@@ -8,7 +8,11 @@ describe("plainTextParts", () => {
     ["exactly one part", "0123456789", ["0123456789"]],
     ["cut at the last break before the limit", "aaaa\nbbbb\ncccc", ["aaaa\nbbbb", "cccc"]],
     ["a break right at the limit", "0123456789\nabc", ["0123456789", "abc"]],
-    ["a line longer than a part is cut at the limit", "x".repeat(25), ["x".repeat(10), "x".repeat(10), "xxxxx"]],
+    [
+      "a line longer than a part is cut at the limit",
+      "x".repeat(25),
+      ["x".repeat(10), "x".repeat(10), "xxxxx"],
+    ],
     ["never between the halves of a pair", `${"a".repeat(9)}😀b`, ["a".repeat(9), "😀b"]],
     ["blank lines survive", "a\n\n\n\n\n\n\n\n\n\nb", ["a\n\n\n\n\n\n\n\n\n", "b"]],
   ])("%s", (_, text, parts) => {

@@ -33,7 +33,8 @@ function covers(range: Range, element: Element): boolean {
   const own = element.ownerDocument.createRange();
   own.selectNodeContents(element);
   const shared = range.cloneRange();
-  if (shared.compareBoundaryPoints(Range.START_TO_START, own) < 0) shared.setStart(own.startContainer, own.startOffset);
+  if (shared.compareBoundaryPoints(Range.START_TO_START, own) < 0)
+    shared.setStart(own.startContainer, own.startOffset);
   if (shared.compareBoundaryPoints(Range.END_TO_END, own) > 0) shared.setEnd(own.endContainer, own.endOffset);
   if (shared.collapsed) return false;
   if (shared.toString().trim() !== "") return true;

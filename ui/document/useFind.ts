@@ -19,9 +19,9 @@ export interface FindBar extends FindSnapshot {
   readonly query: string;
   readonly session: FindSession;
   readonly input: RefObject<HTMLInputElement | null>;
-  setQuery(query: string): void;
-  step(direction: 1 | -1): void;
-  close(): void;
+  readonly setQuery: (query: string) => void;
+  readonly step: (direction: 1 | -1) => void;
+  readonly close: () => void;
 }
 
 const isFindKey = (event: KeyboardEvent) =>

@@ -70,7 +70,7 @@ describe("known XSS payloads", () => {
       filePath: DOC,
       content: payload,
       roots: ROOTS,
-      copyText: async () => null,
+      copyText: () => Promise.resolve(null),
       onNotice: () => {},
     };
     renderDocumentBody(viewed, target);
@@ -90,7 +90,7 @@ describe("known XSS payloads", () => {
         filePath: DOC,
         content: payload,
         roots: ROOTS,
-        copyText: async () => null,
+        copyText: () => Promise.resolve(null),
         onNotice: () => {},
       });
       addZoomButtons(body, "Zoom diagram", () => {

@@ -18,7 +18,8 @@ export interface TranslateContext {
 
 const catalogue: Readonly<Record<Locale, MessageTable>> = { en, ja };
 
-// Keys whose wording names a Mac-only application.
+// Keys whose wording names a Mac-only application; elsewhere they read as
+// Linux desktop applications word the same action.
 const nonMacRemap: Partial<Record<MessageKey, MessageKey>> = { revealInFinder: "revealInFinderWin" };
 
 export function isValidLocale(value: unknown): value is Locale {

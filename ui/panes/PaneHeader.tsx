@@ -1,3 +1,4 @@
+import { commandLabel } from "../commands/commandTable";
 import type { ReactNode } from "react";
 import type { NodeEntry } from "../bridge/commands";
 import { cx } from "../common/cx";
@@ -111,16 +112,20 @@ export function PaneHeader(props: PaneHeaderProps) {
       <div className="pane-header-row pane-header-tools">
         {main && (
           <>
-            <PaneTool label="toggleSidebar" onClick={props.onToggleSidebar}>
+            <PaneTool label={commandLabel("toggle-sidebar")} onClick={props.onToggleSidebar}>
               <SidebarIcon />
             </PaneTool>
             <Separator />
           </>
         )}
-        <PaneTool label="back" disabled={!props.canBack} onClick={props.onBack}>
+        <PaneTool label={commandLabel("history-back")} disabled={!props.canBack} onClick={props.onBack}>
           <BackIcon />
         </PaneTool>
-        <PaneTool label="forward" disabled={!props.canForward} onClick={props.onForward}>
+        <PaneTool
+          label={commandLabel("history-forward")}
+          disabled={!props.canForward}
+          onClick={props.onForward}
+        >
           <ForwardIcon />
         </PaneTool>
         <PaneTool label="reloadTitle" onClick={props.onReload}>
@@ -150,7 +155,7 @@ export function PaneHeader(props: PaneHeaderProps) {
           </PaneTool>
         )}
         <PaneTool
-          label="outlineToggle"
+          label={commandLabel("toggle-outline")}
           className={props.outlineOpen && "on"}
           pressed={props.outlineOpen}
           disabled={!props.outlineAvailable}

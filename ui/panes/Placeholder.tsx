@@ -1,3 +1,4 @@
+import { commandLabel } from "../commands/commandTable";
 import { translate } from "../i18n/i18n";
 import { PaneTool } from "./PaneHeader";
 import { SidebarIcon } from "./icons";
@@ -14,7 +15,7 @@ export function Placeholder({ hasRoots, onToggleSidebar, onAddFolder, onOpenSett
   return (
     <>
       <header className="pane-header pane-header-empty">
-        <PaneTool label="toggleSidebar" onClick={onToggleSidebar}>
+        <PaneTool label={commandLabel("toggle-sidebar")} onClick={onToggleSidebar}>
           <SidebarIcon />
         </PaneTool>
       </header>

@@ -1,5 +1,5 @@
 import type { NodeEntry } from "../bridge/commands";
-import { findRootOf, rootLabels } from "../sidebar/paths";
+import { findRootOf, rootLabels } from "../common/paths";
 
 /** How a pane header shows its file's path. */
 export type PaneDisplay =

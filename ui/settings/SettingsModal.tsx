@@ -12,13 +12,13 @@ export interface SettingsModalProps {
   readonly locale: Locale;
   /** The application's version; empty when unknown. */
   readonly version: string;
-  onLocale(locale: Locale): void;
-  onTheme(theme: ThemeChoice): void;
-  onHideEmptyDirs(on: boolean): void;
-  onFullWidthBody(on: boolean): void;
-  onSaveSession(on: boolean): void;
-  onOpenWebsite(): void;
-  onClose(): void;
+  readonly onLocale: (locale: Locale) => void;
+  readonly onTheme: (theme: ThemeChoice) => void;
+  readonly onHideEmptyDirs: (on: boolean) => void;
+  readonly onFullWidthBody: (on: boolean) => void;
+  readonly onSaveSession: (on: boolean) => void;
+  readonly onOpenWebsite: () => void;
+  readonly onClose: () => void;
 }
 
 const THEME_CHOICES: readonly { theme: ThemeChoice; label: MessageKey }[] = [
@@ -31,7 +31,7 @@ interface CheckRowProps {
   readonly checked: boolean;
   readonly title: MessageKey;
   readonly note: MessageKey;
-  onChange(on: boolean): void;
+  readonly onChange: (on: boolean) => void;
 }
 
 function CheckRow({ checked, title, note, onChange }: CheckRowProps) {

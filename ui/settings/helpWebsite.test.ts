@@ -1,16 +1,13 @@
-import { afterEach, describe, expect, it } from "vitest";
-import { setBridge } from "../bridge/bridge";
-import { installHostDouble } from "../commands/testing/hostDouble";
+import { describe, expect, it } from "vitest";
+import { installFakeHost } from "../testing/fakeHost";
 import { openWebsite } from "./helpWebsite";
-
-afterEach(() => setBridge(null));
 
 describe("openWebsite", () => {
   it.each([
     ["en", "https://lumvar.dev/help"],
     ["ja", "https://lumvar.dev/help?lang=ja"],
   ] as const)("in %s opens %s through the shell's opener", async (locale, url) => {
-    const host = installHostDouble();
+    const host = installFakeHost();
     const notices: string[] = [];
     await openWebsite(locale, (_, text) => notices.push(text));
     expect(host.callsOf("shell:opener.open_url")).toEqual([{ url }]);
@@ -18,7 +15,7 @@ describe("openWebsite", () => {
   });
 
   it("a refused open shows openUrlFailed", async () => {
-    const host = installHostDouble();
+    const host = installFakeHost();
     host.fail.set("shell:opener.open_url", "No application handles https");
     const notices: string[] = [];
     await openWebsite("en", (kind, text) => notices.push(`${kind}: ${text}`));

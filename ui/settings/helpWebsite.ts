@@ -1,6 +1,6 @@
-import { invoke } from "../bridge/bridge";
+import { shellOps } from "../bridge/commands";
 import { translate, type Locale } from "../i18n/i18n";
-import type { Notify } from "../commands/deps";
+import type { Notify } from "../app/deps";
 
 export const HELP_WEBSITE = "https://lumvar.dev/help";
 
@@ -18,7 +18,7 @@ export const helpWebsiteLabel = (): string => HELP_WEBSITE.replace(/^[a-z][a-z0-
 /** Opens the help website in the default browser. */
 export async function openWebsite(locale: Locale, notify: Notify): Promise<void> {
   try {
-    await invoke("shell:opener.open_url", { url: helpWebsiteUrl(locale) });
+    await shellOps.openUrl(helpWebsiteUrl(locale));
   } catch {
     notify("error", translate("openUrlFailed"));
   }

@@ -1,12 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { setBridge } from "../bridge/bridge";
 import { initialAppState, type AppState } from "../app/appState";
 import { createStore } from "../common/store";
 import { getLocale, setLocale } from "../i18n/i18n";
-import { installHostDouble, settle, type HostDouble } from "../commands/testing/hostDouble";
-import { buildSessionSnapshot, sessionStateOf } from "./sessionRecord";
-import { cancelSessionSave, scheduleSessionSave, sessionSavePending } from "./sessionSave";
-import { keepSessionSaved } from "./sessionTriggers";
+import { installFakeHost, type FakeHost } from "../testing/fakeHost";
+import { settle } from "../testing/settle";
+import { buildSessionSnapshot, sessionStateOf, type SessionRecord } from "../session/sessionRecord";
+import { cancelSessionSave, scheduleSessionSave, sessionSavePending } from "../session/sessionSave";
+import { keepSessionSaved } from "../session/sessionTriggers";
 import {
   applyAlwaysOnTop,
   changeLocale,
@@ -16,8 +16,9 @@ import {
   type SettingsDeps,
 } from "./settingsActions";
 import { trackWindowGeometry } from "./windowGeometry";
+import type { SettingsRecord } from "./settingsRecord";
 
-let host: HostDouble;
+let host: FakeHost;
 let warn: ReturnType<typeof vi.spyOn>;
 const scroll = { main: new Map(), right: new Map() };
 
@@ -27,19 +28,20 @@ function appStore(change: Partial<AppState> = {}) {
 
 const snapshotOf = (store: { state: AppState }) => () =>
   buildSessionSnapshot(sessionStateOf(store.state, scroll));
-const savedSessions = () => host.callsOf("save_session").map((a) => JSON.parse(String(a.data)));
-const savedSettings = () => host.callsOf("save_settings").map((a) => JSON.parse(String(a.data)));
+const savedSessions = () =>
+  host.callsOf("save_session").map((a) => JSON.parse(String(a.data)) as SessionRecord);
+const savedSettings = () =>
+  host.callsOf("save_settings").map((a) => JSON.parse(String(a.data)) as SettingsRecord);
 
 beforeEach(() => {
   vi.useFakeTimers();
-  host = installHostDouble();
+  host = installFakeHost();
   warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
 });
 afterEach(() => {
   cancelSessionSave();
   vi.useRealTimers();
   vi.restoreAllMocks();
-  setBridge(null);
   setLocale("en");
 });
 
@@ -55,7 +57,7 @@ describe("scheduleSessionSave", () => {
     expect(savedSessions()).toEqual([]);
     await vi.advanceTimersByTimeAsync(1);
     expect(savedSessions()).toHaveLength(1);
-    expect(savedSessions()[0].paneRatio).toBe(0.3);
+    expect(savedSessions()[0]?.paneRatio).toBe(0.3);
   });
 
   it("cancelling clears the pending save", async () => {
@@ -168,16 +170,11 @@ describe("the settings dialog's effects", () => {
     expect(d.store.state.settings.theme).toBe("light");
   });
 
-  it.each([
-    [true, true],
-    [false, false],
-    ["yes", false],
-    [null, false],
-  ])("the always-on-top event with %s stores %s", async (payload, expected) => {
+  it.each([true, false])("the always-on-top event with %s stores and writes it", async (on) => {
     const store = appStore();
-    await applyAlwaysOnTop(store, payload);
-    expect(store.state.settings.alwaysOnTop).toBe(expected);
-    expect(savedSettings()).toHaveLength(typeof payload === "boolean" ? 1 : 0);
+    await applyAlwaysOnTop(store, on);
+    expect(store.state.settings.alwaysOnTop).toBe(on);
+    expect(savedSettings().map((s) => s.alwaysOnTop)).toEqual([on]);
   });
 });
 
@@ -202,7 +199,7 @@ describe("window geometry capture", () => {
     await vi.advanceTimersByTimeAsync(1);
     expect(host.callsOf("shell:window.geometry")).toHaveLength(1);
     expect(store.state.settings.window).toEqual({ x: 10, y: 20, width: 800, height: 600 });
-    expect(savedSettings()[0].window).toEqual({ x: 10, y: 20, width: 800, height: 600 });
+    expect(savedSettings()[0]?.window).toEqual({ x: 10, y: 20, width: 800, height: 600 });
     stop();
   });
 

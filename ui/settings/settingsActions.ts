@@ -1,10 +1,9 @@
-import { invoke } from "../bridge/bridge";
-import type { ThemeChoice } from "../bridge/commands";
+import { host, type ThemeChoice } from "../bridge/commands";
 import type { AppState } from "../app/appState";
-import type { StateAccess } from "../commands/deps";
+import type { StateAccess } from "../app/deps";
 import { setLocale, type Locale } from "../i18n/i18n";
-import type { SessionRecord } from "./sessionRecord";
-import { cancelSessionSave, scheduleSessionSave } from "./sessionSave";
+import type { SessionRecord } from "../session/sessionRecord";
+import { cancelSessionSave, scheduleSessionSave } from "../session/sessionSave";
 import { saveSettings, writeSettings, type Settings, type WindowGeometry } from "./settingsRecord";
 
 // What each settings control does. Every change is stored and written at once;
@@ -17,9 +16,9 @@ export type SettingsState = Pick<AppState, "settings" | "locale" | "startupDone"
 export interface SettingsDeps {
   readonly store: StateAccess<SettingsState>;
   /** Hands the theme to the shell (the application's own theme operation). */
-  applyTheme(theme: ThemeChoice): void;
+  readonly applyTheme: (theme: ThemeChoice) => void;
   /** Reads the session to save, at the moment the save runs. */
-  sessionSnapshot(): SessionRecord;
+  readonly sessionSnapshot: () => SessionRecord;
 }
 
 /** Stores a change of the settings and writes the whole record. */
@@ -33,7 +32,7 @@ export function changeLocale(store: StateAccess<SettingsState>, locale: Locale):
   store.update({ locale });
   const saved = saveSettings(store.state.settings, locale);
   // The menu is the host's; if it stays in the old language only the console says so.
-  invoke("set_menu_locale", { locale }).catch((error: unknown) => console.warn(MENU_LOCALE_FAILED, error));
+  host.setMenuLocale(locale).catch((error: unknown) => console.warn(MENU_LOCALE_FAILED, error));
   return saved;
 }
 
@@ -50,10 +49,9 @@ export function changeSaveSession(deps: SettingsDeps, saveSession: boolean): Pro
   return saved;
 }
 
-/** The host changed the window's always-on-top state (its menu item); anything but a flag is ignored. */
-export function applyAlwaysOnTop(store: StateAccess<SettingsState>, payload: unknown): Promise<void> {
-  if (typeof payload !== "boolean") return Promise.resolve();
-  return updateSettings(store, { alwaysOnTop: payload });
+/** The host changed the window's always-on-top state (its menu item). */
+export function applyAlwaysOnTop(store: StateAccess<SettingsState>, alwaysOnTop: boolean): Promise<void> {
+  return updateSettings(store, { alwaysOnTop });
 }
 
 /** Stores a captured window geometry; the promise rejects when the write fails. */

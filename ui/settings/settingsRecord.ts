@@ -1,9 +1,8 @@
-import { invoke } from "../bridge/bridge";
-import type { ThemeChoice } from "../bridge/commands";
+import { host, type ThemeChoice } from "../bridge/commands";
 import { defaultSettings, type AppState } from "../app/appState";
 import { isValidLocale, type Locale } from "../i18n/i18n";
 import { snapFontScale } from "./fontScale";
-import { FORMAT_VERSION, isRecord, parseVersioned, type StoredObject } from "./storedJson";
+import { FORMAT_VERSION, isRecord, parseVersioned, type StoredObject } from "../common/storedJson";
 
 /** The preferences the window works with; the locale is kept beside them. */
 export type Settings = AppState["settings"];
@@ -91,7 +90,7 @@ export function buildSettingsRecord(settings: Settings, locale: Locale): Setting
 
 /** Writes the whole settings record; the promise rejects with the host's error. */
 export function writeSettings(settings: Settings, locale: Locale): Promise<unknown> {
-  return invoke("save_settings", { data: JSON.stringify(buildSettingsRecord(settings, locale)) });
+  return host.saveSettings(JSON.stringify(buildSettingsRecord(settings, locale)));
 }
 
 /**

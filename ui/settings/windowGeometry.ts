@@ -1,5 +1,5 @@
-import { invoke } from "../bridge/bridge";
-import { subscribeHostEvent } from "../commands/hostEvents";
+import { shellOps } from "../bridge/commands";
+import { subscribeHostEvent } from "../bridge/events";
 import type { WindowGeometry } from "./settingsRecord";
 
 // The window is remembered in its last normal placement: captures wait for
@@ -36,7 +36,7 @@ export function normalGeometry(state: unknown): WindowGeometry | null {
 
 export async function captureWindowGeometry(deps: GeometryDeps): Promise<void> {
   try {
-    const geometry = normalGeometry(await invoke("shell:window.geometry"));
+    const geometry = normalGeometry(await shellOps.windowGeometry());
     if (geometry) await deps.save(geometry);
   } catch (error) {
     console.warn(GEOMETRY_SAVE_FAILED, error);

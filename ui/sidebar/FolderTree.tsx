@@ -2,7 +2,7 @@ import { useMemo, useRef } from "react";
 import type { NodeEntry } from "../bridge/commands";
 import { translate, type MessageKey } from "../i18n/i18n";
 import { FilterResults } from "./FilterResults";
-import { rootLabels } from "./paths";
+import { rootLabels } from "../common/paths";
 import { SidebarSection, SidebarTool } from "./SidebarSection";
 import type { FileRowHandlers, PanePaths } from "./sidebarTypes";
 import type { TreeView } from "./TreeChildren";

@@ -1,9 +1,7 @@
-import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { setBridge } from "../bridge/bridge";
 import type { NodeEntry } from "../bridge/commands";
-import { installFakeHost, type FakeHost } from "../common/fakeHost";
-import { mount, mouse, query, settle, texts, typeInto, type Mounted } from "../common/testDom";
+import { installFakeHost, type FakeHost } from "../testing/fakeHost";
+import { inAct, mount, mouse, query, settle, texts, typeInto, type Mounted } from "../testing/dom";
 import { Sidebar, type SidebarProps } from "./Sidebar";
 
 const roots: NodeEntry[] = [
@@ -65,7 +63,6 @@ afterEach(async () => {
   await view?.unmount();
   view = null;
   vi.useRealTimers();
-  setBridge(null);
 });
 
 describe("folder tree", () => {
@@ -112,7 +109,10 @@ describe("folder tree", () => {
     expect(fake.callsOf("find_files")).toEqual([{ query: "notes/x" }]);
     expect(texts(dom, ".sidebar-tree .sidebar-note")).toEqual(["2 matches"]);
     expect(texts(dom, ".tree-file .tree-label")).toEqual(["x.md", "x.md"]);
-    expect(texts(dom, ".tree-file .tree-detail")).toEqual(["\u2066docs (a)/notes\u2069", "\u2066docs (b)/notes\u2069"]);
+    expect(texts(dom, ".tree-file .tree-detail")).toEqual([
+      "\u2066docs (a)/notes\u2069",
+      "\u2066docs (b)/notes\u2069",
+    ]);
     expect(dom.querySelector(".tree-roots")).toBeNull();
 
     await typeInto(input, "  ");
@@ -138,7 +138,7 @@ describe("dragging roots", () => {
     const dragging = dom.querySelector(".tree-root-item.dragging") !== null;
     const bodyMarked = document.body.classList.contains("row-dragging");
     // A release and the click it makes arrive in one turn of the event loop.
-    await act(async () => {
+    await inAct(() => {
       window.dispatchEvent(new MouseEvent("mouseup", { bubbles: true, clientY: toY }));
       button.dispatchEvent(new MouseEvent("click", { bubbles: true }));
     });

@@ -3,7 +3,7 @@ import { cx } from "../common/cx";
 import { IconButton } from "../common/IconButton";
 import { contextMenu } from "../common/pointer";
 import { translate } from "../i18n/i18n";
-import { findRootOf } from "./paths";
+import { findRootOf } from "../common/paths";
 import { dropClass } from "./rowDrag";
 import { Caret, TreeChildren, type TreeView } from "./TreeChildren";
 import type { RowDrag } from "./useRowDrag";

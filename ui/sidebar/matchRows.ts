@@ -1,6 +1,6 @@
 import type { MatchEntry } from "../bridge/commands";
 import { translate } from "../i18n/i18n";
-import { basename } from "./paths";
+import { basename } from "../common/paths";
 
 /** How a filter result row reads: the file's name, then the folder that holds it. */
 export interface MatchRowText {

@@ -16,15 +16,16 @@ import {
 function generatedTree(fanout: number, depth: number) {
   const listed: string[] = [];
   const broken = new Set<string>();
-  const listDir = async (path: string): Promise<DirListing> => {
+  const listDir = (path: string): Promise<DirListing> => {
     listed.push(path);
-    if (broken.has(path)) throw `Failed to read directory: Permission denied (os error 13)`;
+    if (broken.has(path))
+      return Promise.reject(new Error("Failed to read directory: Permission denied (os error 13)"));
     const level = path.split("/").length - 2;
     const dirs =
       level >= depth
         ? []
         : Array.from({ length: fanout }, (_, i) => ({ path: `${path}/d${i}`, name: `d${i}` }));
-    return { dirs, files: [{ path: `${path}/note.md`, name: "note.md" }], truncated: false };
+    return Promise.resolve({ dirs, files: [{ path: `${path}/note.md`, name: "note.md" }], truncated: false });
   };
   return { listDir, listed, broken };
 }
@@ -35,7 +36,7 @@ function treeHost(listDir: TreeHost["listDir"], findFiles?: TreeHost["findFiles"
   const host: TreeHost = {
     listDir,
     findFiles:
-      findFiles ?? (async (): Promise<FindResult> => ({ matches: [], truncated: false, skippedDirs: 0 })),
+      findFiles ?? (() => Promise.resolve<FindResult>({ matches: [], truncated: false, skippedDirs: 0 })),
     onError: (text) => errors.push(text),
     onNotice: (text) => notices.push(text),
   };
@@ -138,9 +139,9 @@ describe("toggle and refresh", () => {
     });
     const queries: string[] = [];
     const match = { path: "/r/note.md", rel: "note.md", root: "/r" };
-    const find = async (query: string) => {
+    const find = (query: string) => {
       queries.push(query);
-      return { matches: [match], truncated: true, skippedDirs: 0 };
+      return Promise.resolve({ matches: [match], truncated: true, skippedDirs: 0 });
     };
     await refreshTree(store, treeHost(tree.listDir, find).host, true);
     expect(queries).toEqual(["note"]);
@@ -148,7 +149,7 @@ describe("toggle and refresh", () => {
     expect(store.state.filterTruncated).toBe(true);
     expect(tree.listed).toEqual(["/r"]);
 
-    const failing = treeHost(tree.listDir, () => Promise.reject("Search failed"));
+    const failing = treeHost(tree.listDir, () => Promise.reject(new Error("Search failed")));
     await refreshTree(store, failing.host, true);
     expect(failing.errors).toEqual(["Search failed"]);
     expect(tree.listed).toEqual(["/r"]);

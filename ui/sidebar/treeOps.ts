@@ -1,7 +1,7 @@
 import type { DirListing, FindResult, MatchEntry } from "../bridge/commands";
 import type { Store } from "../common/store";
 import { describeError, translate } from "../i18n/i18n";
-import { isUnder } from "./paths";
+import { isUnder } from "../common/paths";
 
 /** What the folder tree holds while the sidebar is shown. */
 export interface TreeState {
@@ -20,10 +20,10 @@ export type TreeStore = Store<TreeState>;
 
 /** The host calls and user feedback the tree needs. */
 export interface TreeHost {
-  listDir(path: string): Promise<DirListing>;
-  findFiles(query: string): Promise<FindResult>;
-  onError(text: string): void;
-  onNotice(text: string): void;
+  readonly listDir: (path: string) => Promise<DirListing>;
+  readonly findFiles: (query: string) => Promise<FindResult>;
+  readonly onError: (text: string) => void;
+  readonly onNotice: (text: string) => void;
 }
 
 /** Listings one expand-all or refresh may ask for. */

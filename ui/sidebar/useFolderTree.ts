@@ -27,11 +27,11 @@ export interface FolderTreeOptions {
 
 export interface FolderTree {
   readonly state: TreeState;
-  toggle(path: string): void;
-  expandAll(): void;
-  collapseAll(): void;
-  refresh(): void;
-  setFilterText(text: string): void;
+  readonly toggle: (path: string) => void;
+  readonly expandAll: () => void;
+  readonly collapseAll: () => void;
+  readonly refresh: () => void;
+  readonly setFilterText: (text: string) => void;
 }
 
 /** Host calls with the options current at the time of each call. */

@@ -1,0 +1,103 @@
+import type { CSSProperties } from "react";
+import type { AppActions } from "../app/actions";
+import type { AppState, Pane } from "../app/appState";
+import { noteScrollReport } from "../app/connectWindow";
+import { openContextMenu } from "../app/menus";
+import { showInMain, showInRight } from "../app/paneOps";
+import type { AppStore } from "../app/store";
+import { host, type FileContent } from "../bridge/commands";
+import { cx } from "../common/cx";
+import { linkMenuItems } from "../document/linkMenu";
+import { defaultScrollPosition } from "../document/scrollPosition";
+import { MarkdownView } from "../document/MarkdownView";
+import { DropOverlay } from "../drop/DropOverlay";
+import { PaneHeader } from "./PaneHeader";
+
+interface DocumentPaneProps {
+  readonly pane: Pane;
+  readonly doc: FileContent;
+  readonly state: AppState;
+  readonly rootPaths: readonly string[];
+  readonly store: AppStore;
+  readonly actions: AppActions;
+  readonly style?: CSSProperties;
+}
+
+/**
+ * One pane showing a document: its header and the document view, wired to
+ * the store. Everything the pane knows about its reader (the remembered
+ * place, focus, the outline) goes to the view in this one step.
+ */
+export function DocumentPane({ pane, doc, state, rootPaths, store, actions, style }: DocumentPaneProps) {
+  const main = pane === "main";
+  const { path } = doc;
+  const open = (target: string, pin: boolean) =>
+    void (main ? showInMain(store, target, pin ? "pin" : "preview") : showInRight(store, target));
+  const headerFocused = main
+    ? state.rightDoc !== null && state.focusedPane === "main"
+    : state.focusedPane === "right";
+  const viewFocused = main
+    ? state.focusedPane === "main" || state.rightDoc === null
+    : state.focusedPane === "right";
+  const history = actions.historyButtons(pane);
+  const linkActions = {
+    openInRightPane: actions.openRight,
+    showInfo: actions.infoText,
+    showError: actions.errorText,
+  };
+
+  return (
+    <section
+      className={cx("pane", !main && "pane-right")}
+      style={style}
+      onMouseDownCapture={() => actions.focusPane(pane)}
+    >
+      <PaneHeader
+        pane={pane}
+        path={path}
+        text={doc.content}
+        roots={state.roots}
+        focused={headerFocused}
+        reloadTime={state.reloadTimes[pane]}
+        canBack={history.canBack}
+        canForward={history.canForward}
+        outlineOpen={state.outlineOpen[pane]}
+        outlineAvailable={state.outlineAvailable[pane]}
+        onToggleSidebar={actions.toggleSidebar}
+        onBack={() => actions.back(pane)}
+        onForward={() => actions.forward(pane)}
+        onReload={() => actions.reload(pane)}
+        onCopyPath={() => actions.copyPath(path)}
+        onCopyText={actions.copyText}
+        onReveal={() => actions.reveal(path)}
+        onOpenInEditor={() => actions.openInEditor(path)}
+        onOpenRight={() => actions.openRight(path)}
+        onToggleOutline={() => actions.toggleOutline(pane)}
+        onClose={actions.closeRight}
+      />
+      <MarkdownView
+        filePath={path}
+        content={doc.content}
+        roots={rootPaths}
+        themeTick={state.themeTick}
+        scrollPos={store.memory.scroll[pane].get(path) ?? defaultScrollPosition()}
+        focused={viewFocused}
+        outlineOpen={state.outlineOpen[pane]}
+        onScrollPos={(position) => {
+          store.memory.scroll[pane].set(path, position);
+          noteScrollReport(store);
+        }}
+        onCopyText={(text) => host.copyText(text).then(() => undefined)}
+        onOpenMarkdown={(target) => open(target, false)}
+        onPinMarkdown={(target) => open(target, true)}
+        onOpenInRightPane={actions.openRight}
+        onLinkMenu={(target, x, y) => openContextMenu(store, { x, y }, linkMenuItems(target, linkActions))}
+        onNotice={actions.infoText}
+        onOutlineOpenChange={(value) => actions.setOutlineOpen(pane, value)}
+        onOutlineAvailable={(value) => actions.setOutlineAvailable(pane, value)}
+        onZoomFigure={(svg) => store.update({ lightboxFigure: svg })}
+      />
+      {state.dropTarget === pane && <DropOverlay scope="pane" />}
+    </section>
+  );
+}

@@ -1,0 +1,230 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { showInMain, showInRight } from "../app/paneOps";
+import { createAppStore, type AppStore } from "../app/store";
+import { getLocale, setLocale } from "../i18n/i18n";
+import { installFakeHost, type FakeHost } from "../testing/fakeHost";
+import { runStartupRestore } from "./startupRestore";
+import type { SettingsRecord } from "../settings/settingsRecord";
+
+let host: FakeHost;
+let store: AppStore;
+let notices: string[];
+let themes: string[];
+
+const settingsText = (fields: Record<string, unknown> = {}) =>
+  JSON.stringify({ version: 1, locale: "en", ...fields });
+const sessionText = (fields: Record<string, unknown>) => JSON.stringify({ version: 1, roots: [], ...fields });
+
+async function restore(width = 1400) {
+  await runStartupRestore({
+    store,
+    scroll: store.memory.scroll,
+    notify: (kind, message) => notices.push(`${kind}: ${message}`),
+    applyTheme: (theme) => themes.push(theme),
+    windowInnerWidth: () => width,
+    showInMain: (path, mode) => showInMain(store, path, mode),
+    showInRight: (path) => showInRight(store, path),
+  });
+}
+
+const listed = () =>
+  store.state.openFiles.map((e) => `${e.path}${e.preview ? "?" : ""}${e.missing ? "!" : ""}`);
+
+beforeEach(() => {
+  host = installFakeHost({
+    "/w/notes/a.md": "# a",
+    "/w/notes/b.md": "# b",
+    "/w/notes/sub/c.md": "# c",
+    "/w/other/d.md": "# d",
+  });
+  store = createAppStore();
+  notices = [];
+  themes = [];
+  vi.spyOn(console, "warn").mockImplementation(() => undefined);
+});
+afterEach(() => {
+  vi.restoreAllMocks();
+  setLocale("en");
+  document.documentElement.style.removeProperty("--lumvar-body-font-scale");
+});
+
+describe("start-up restore", () => {
+  it("brings back folders, open files, both panes, layout, positions and settings", async () => {
+    host.stored.settings = settingsText({
+      locale: "ja",
+      theme: "dark",
+      fontScale: 1.3,
+      hideEmptyDirs: false,
+    });
+    host.stored.session = sessionText({
+      roots: ["/w/notes", "/w/other"],
+      openFiles: ["/w/notes/a.md", "/w/other/d.md", "/w/notes/gone.md", "/elsewhere/x.md"],
+      previewFile: "/w/notes/sub/c.md",
+      currentFile: "/w/notes/sub/c.md",
+      rightFile: "/w/other/d.md",
+      scrollRatios: { "/w/notes/sub/c.md": 0.5 },
+      sidebarVisible: false,
+      collapsedSections: { openFiles: true, tree: false },
+      paneRatio: 0.3,
+      sidebarWidth: 1000,
+    });
+    await restore(800);
+    const s = store.state;
+    expect(s.roots.map((r) => r.path)).toEqual(["/w/notes", "/w/other"]);
+    expect(listed()).toEqual(["/w/notes/a.md", "/w/other/d.md", "/w/notes/gone.md!", "/w/notes/sub/c.md?"]);
+    expect(s.mainDoc).toEqual({ path: "/w/notes/sub/c.md", content: "# c" });
+    expect(s.rightDoc).toEqual({ path: "/w/other/d.md", content: "# d" });
+    expect(store.memory.history.main).toEqual({ stack: ["/w/notes/sub/c.md"], idx: 0 });
+    expect(store.memory.scroll.main.get("/w/notes/sub/c.md")?.ratio).toBe(0.5);
+    expect(store.memory.scroll.right.get("/w/notes/sub/c.md")?.ratio).toBe(0.5);
+    expect([s.sidebarVisible, s.collapsedSections, s.paneRatio, s.sidebarWidth]).toEqual([
+      false,
+      { openFiles: true, tree: false },
+      0.3,
+      320,
+    ]);
+    expect(s.settings).toMatchObject({ theme: "dark", fontScale: 1.25, hideEmptyDirs: false });
+    expect(themes).toEqual(["dark"]);
+    expect(document.documentElement.style.getPropertyValue("--lumvar-body-font-scale")).toBe("1.25");
+    expect([getLocale(), s.locale]).toEqual(["ja", "ja"]);
+    expect(s.startupDone).toBe(true);
+    expect(notices).toEqual([]);
+    // Settings existed: nothing is written and the host's menu already speaks the stored language.
+    expect(host.callsOf("save_settings")).toEqual([]);
+    expect(host.callsOf("set_menu_locale")).toEqual([]);
+  });
+
+  it("drops a saved folder that no longer exists, with its files, and restores the rest", async () => {
+    host.stored.settings = settingsText();
+    host.stored.session = sessionText({
+      roots: ["/w/removed", "/w/notes"],
+      openFiles: ["/w/removed/x.md", "/w/notes/a.md"],
+      currentFile: "/w/removed/x.md",
+    });
+    await restore();
+    expect(notices).toEqual([
+      "error: Could not restore folder: Failed to add folder: No such file or directory (os error 2)",
+    ]);
+    expect(store.state.roots.map((r) => r.path)).toEqual(["/w/notes"]);
+    expect(listed()).toEqual(["/w/notes/a.md"]);
+    expect(store.state.mainDoc).toBeNull();
+    expect(store.state.startupDone).toBe(true);
+  });
+
+  it("lists a deleted current file as missing and leaves the main pane empty", async () => {
+    host.stored.settings = settingsText();
+    host.stored.session = sessionText({
+      roots: ["/w/notes"],
+      openFiles: ["/w/notes/deleted.md", "/w/notes/b.md"],
+      currentFile: "/w/notes/deleted.md",
+      rightFile: "/w/notes/b.md",
+    });
+    await restore();
+    expect(listed()).toEqual(["/w/notes/deleted.md!", "/w/notes/b.md"]);
+    expect(store.state.mainDoc).toBeNull();
+    expect(host.callsOf("read_markdown_file")).toEqual([{ path: "/w/notes/b.md" }]);
+    expect(store.state.rightDoc?.path).toBe("/w/notes/b.md");
+  });
+
+  it("with session saving off starts clean, but a locale stored only in the session still applies", async () => {
+    host.stored.settings = JSON.stringify({ version: 1, saveSession: false });
+    host.stored.session = sessionText({
+      locale: "ja",
+      roots: ["/w/notes"],
+      openFiles: ["/w/notes/a.md"],
+      currentFile: "/w/notes/a.md",
+      sidebarVisible: false,
+      paneRatio: 0.3,
+    });
+    await restore();
+    expect(getLocale()).toBe("ja");
+    expect(store.state.roots).toEqual([]);
+    expect(store.state.openFiles).toEqual([]);
+    expect([store.state.sidebarVisible, store.state.paneRatio]).toEqual([true, 0.5]);
+    expect(host.callsOf("add_root")).toEqual([]);
+  });
+
+  it("a session whose roots is not a list restores nothing, not even its locale", async () => {
+    host.stored.session = JSON.stringify({
+      version: 1,
+      roots: "/w/notes",
+      locale: "ja",
+      sidebarVisible: false,
+    });
+    await restore();
+    expect(getLocale()).toBe("en");
+    expect(store.state.sidebarVisible).toBe(true);
+  });
+
+  it.each([
+    ["no settings file", null],
+    ["a version-2 settings file", JSON.stringify({ version: 2, theme: "dark", fontScale: 2 })],
+  ])("with %s, writes version 1 with the defaults at once", async (_, text) => {
+    host.stored.settings = text;
+    await restore();
+    expect(JSON.parse(host.stored.settings ?? "null")).toEqual({
+      version: 1,
+      locale: "en",
+      theme: "auto",
+      hideEmptyDirs: true,
+      saveSession: true,
+      alwaysOnTop: false,
+      fontScale: 1,
+      fullWidthBody: false,
+    });
+    expect(host.callsOf("set_menu_locale")).toEqual([]);
+    expect(themes).toEqual(["auto"]);
+  });
+
+  it("without settings but with a Japanese session, writes ja and tells the menu, ignoring its failure", async () => {
+    host.stored.session = sessionText({ locale: "ja" });
+    host.fail.set("set_menu_locale", "no menu");
+    await restore();
+    expect((JSON.parse(host.stored.settings ?? "null") as SettingsRecord).locale).toBe("ja");
+    expect(host.callsOf("set_menu_locale")).toEqual([{ locale: "ja" }]);
+    expect(notices).toEqual([]);
+  });
+
+  it("a command that fails outside the folder step ends the restore with a notice, and startupDone is still set", async () => {
+    host.fail.set("load_settings", "Failed to read settings: Permission denied (os error 13)");
+    host.stored.session = sessionText({ roots: ["/w/notes"] });
+    await restore();
+    expect(notices).toEqual(["error: Failed to read settings: Permission denied (os error 13)"]);
+    expect(host.callsOf("add_root")).toEqual([]);
+    expect(store.state.startupDone).toBe(true);
+  });
+
+  it("a failed read of the current file skips the right pane", async () => {
+    host.stored.settings = settingsText();
+    host.stored.session = sessionText({
+      roots: ["/w/notes"],
+      openFiles: ["/w/notes/a.md", "/w/notes/b.md"],
+      currentFile: "/w/notes/a.md",
+      rightFile: "/w/notes/b.md",
+    });
+    host.fail.set("read_markdown_file", {
+      code: "fileTooLarge",
+      params: { sizeMb: "9.0", maxMb: "8" },
+      message: "",
+    });
+    await restore();
+    expect(store.state.notice?.message).toMatch(/too large to display \(9\.0 MB, limit 8 MB\)/);
+    expect(host.callsOf("read_markdown_file")).toEqual([{ path: "/w/notes/a.md" }]);
+    expect(store.state.startupDone).toBe(true);
+  });
+
+  it("keeps a folder and file that arrived while the restore was running", async () => {
+    host.stored.settings = settingsText();
+    host.stored.session = sessionText({ roots: ["/w/notes"], openFiles: ["/w/notes/a.md"] });
+    const release = host.hold("add_root");
+    const running = restore();
+    store.update({
+      roots: [{ path: "/w/other", name: "other" }],
+      openFiles: [{ path: "/w/other/d.md", missing: false, preview: false }],
+    });
+    release();
+    await running;
+    expect(store.state.roots.map((r) => r.path)).toEqual(["/w/notes", "/w/other"]);
+    expect(listed()).toEqual(["/w/notes/a.md", "/w/other/d.md"]);
+  });
+});
