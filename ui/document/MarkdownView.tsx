@@ -140,7 +140,8 @@ export function MarkdownView(props: MarkdownViewProps) {
       // A large text shows its first screen now and the rest in slices, with
       // the busy mark up until the last one is in.
       const rest = startPlainText(body, content);
-      latest.current.onOutlineAvailable?.(outline.collect(null));
+      const available = outline.collect(null);
+      latest.current.onOutlineAvailable?.(available);
       scrollMemory.afterRender(previous, current);
       previousRender.current = current;
       if (rest.length === 0) return undefined;
@@ -162,7 +163,8 @@ export function MarkdownView(props: MarkdownViewProps) {
       copyText: (text) => (latest.current.onCopyText ?? hostCopyText)(text),
       onNotice: (text) => latest.current.onNotice(text),
     });
-    latest.current.onOutlineAvailable?.(outline.collect(body));
+    const available = outline.collect(body);
+    latest.current.onOutlineAvailable?.(available);
     scrollMemory.afterRender(previous, current);
     previousRender.current = current;
     // Diagrams arrive after the text is on screen; the next render or the
