@@ -25,6 +25,7 @@ import { trackWindowGeometry } from "../settings/windowGeometry";
 import type { Pane } from "./appState";
 import { showNotice } from "./notices";
 import { showInMain, showInRight } from "./paneOps";
+import { keepWindowTitle, listenCloseRequests } from "./windowClose";
 import type { AppStore } from "./store";
 import { applyTheme } from "./theme";
 
@@ -123,6 +124,15 @@ export function connectWindow(store: AppStore, options: WindowOptions): () => vo
       save: (geometry) => storeWindowGeometry(store, geometry),
     }),
     subscribeHostEvent("lumvar://always-on-top", (on) => void applyAlwaysOnTop(store, on)),
+    keepWindowTitle(store),
+    listenCloseRequests({
+      state: () => store.state,
+      snapshot: sessionSnapshot(store),
+      geometry: {
+        isStartupDone: () => store.state.startupDone,
+        save: (geometry) => storeWindowGeometry(store, geometry),
+      },
+    }),
   ];
   startOnce(store, loaders);
   return () => stops.forEach((stop) => stop());
