@@ -59,6 +59,7 @@ export function DocumentPane({ pane, doc, state, rootPaths, store, actions, styl
         roots={state.roots}
         focused={headerFocused}
         reloadTime={state.reloadTimes[pane]}
+        missing={state.openFiles.some((entry) => entry.path === path && entry.missing)}
         canBack={history.canBack}
         canForward={history.canForward}
         outlineOpen={state.outlineOpen[pane]}

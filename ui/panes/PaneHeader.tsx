@@ -29,6 +29,8 @@ export interface PaneHeaderProps {
   readonly roots: readonly NodeEntry[];
   readonly focused: boolean;
   readonly reloadTime: string | null;
+  /** The file is gone from disk; the pane still shows the last text read. */
+  readonly missing?: boolean;
   readonly canBack: boolean;
   readonly canForward: boolean;
   readonly outlineOpen: boolean;
@@ -100,6 +102,11 @@ export function PaneHeader(props: PaneHeaderProps) {
     <header className={cx("pane-header", props.focused && "focused")}>
       <div className="pane-header-row">
         <PanePath path={props.path} roots={props.roots} />
+        {props.missing && (
+          <span className="pane-header-missing" title={translate("paneFileGoneTitle")}>
+            {translate("paneFileGone")}
+          </span>
+        )}
         {props.reloadTime !== null && (
           <span className="pane-header-reloaded">{translate("reloadedAt", { time: props.reloadTime })}</span>
         )}
