@@ -67,7 +67,8 @@ describe("commands from the keyboard, the mouse and drops", () => {
   });
 
   it("Ctrl+B hides the sidebar and shows it again", async () => {
-    const sidebarShown = () => app.driver.executeScript("return !!document.querySelector('.sidebar:not([hidden])')");
+    const sidebarShown = () =>
+      app.driver.executeScript("return !!document.querySelector('.sidebar:not([hidden])')");
     for (const expected of [false, true]) {
       await pressKeys(id, "ctrl+b");
       await until(async () => (await sidebarShown()) === expected, `the sidebar shown: ${expected}`);

@@ -55,7 +55,10 @@ describe("openPaths", () => {
     expect(rootPaths()).toEqual(["/w/notes", "/w/notes/deep"]);
     expect(store.state.openFiles).toEqual([]);
     expect(host.callsOf("read_markdown_file")).toEqual([]);
-    expect(notices).toEqual(["info: Folder added: /w/notes/deep", "info: Already in the tree: /w/notes/deep"]);
+    expect(notices).toEqual([
+      "info: Folder added: /w/notes/deep",
+      "info: Already in the tree: /w/notes/deep",
+    ]);
   });
 
   it("adds the parent folder of a file from outside every folder, once, and says so", async () => {
