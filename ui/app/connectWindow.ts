@@ -94,7 +94,7 @@ function startOnce(store: AppStore, loaders: WindowDeps): void {
     windowInnerWidth: () => window.innerWidth,
   };
   // Paths handed over before the page was listening are waiting in the host's queue.
-  void runStartupRestore(deps).then(() => pullPendingOpenPaths(loaders));
+  void runStartupRestore(deps).then(() => pullPendingOpenPaths(loaders, true));
 }
 
 /**

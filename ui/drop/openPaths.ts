@@ -80,7 +80,16 @@ async function openAll(files: readonly string[], pane: Pane, deps: OpenPathsDeps
   else await deps.showInMain(first, "show");
 }
 
-export async function openPaths(paths: readonly string[], pane: Pane, deps: OpenPathsDeps): Promise<void> {
+/**
+ * `quiet`: the folders are not named in a notice (the paths given at launch,
+ * which the reader has just typed and sees arrive with the window).
+ */
+export async function openPaths(
+  paths: readonly string[],
+  pane: Pane,
+  deps: OpenPathsDeps,
+  quiet = false,
+): Promise<void> {
   if (paths.length === 0) return;
   let found: Walk;
   try {
@@ -91,7 +100,7 @@ export async function openPaths(paths: readonly string[], pane: Pane, deps: Open
     return;
   }
   await openAll(found.files, pane, deps);
-  reportLeftOut(found, deps);
+  reportLeftOut(quiet ? { ...found, folders: [] } : found, deps);
 }
 
 /**
@@ -118,7 +127,7 @@ function reportLeftOut({ missing, skipped, folders }: Walk, deps: OpenPathsDeps)
 }
 
 /** Opens whatever the desktop handed over since the last pull. */
-export async function pullPendingOpenPaths(deps: OpenPathsDeps): Promise<void> {
+export async function pullPendingOpenPaths(deps: OpenPathsDeps, quiet = false): Promise<void> {
   let paths: unknown;
   try {
     paths = await host.takePendingOpenPaths();
@@ -127,7 +136,7 @@ export async function pullPendingOpenPaths(deps: OpenPathsDeps): Promise<void> {
     return;
   }
   const list = Array.isArray(paths) ? paths.filter((p): p is string => typeof p === "string") : [];
-  await openPaths(list, "main", deps);
+  await openPaths(list, "main", deps, quiet);
 }
 
 /** Pulls handed-over files each time the host says some are waiting. */
