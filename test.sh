@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: host suites (plain and
-# under AddressSanitizer + UndefinedBehaviorSanitizer), the UI checks, and the
-# end-to-end tests of the real app under Xvfb.
+# under AddressSanitizer + UndefinedBehaviorSanitizer), the fuzzers, the UI
+# checks, and the end-to-end tests of the real app under Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
@@ -13,6 +13,9 @@ echo "== host tests under sanitizers"
 cmake -S . -B build-asan -DLUMVAR_SANITIZE=ON -DLUMVAR_BUILD_APP=OFF -DLUMVAR_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build-asan -j"$(nproc)"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j2)
+
+echo "== fuzzers, 30 s each from their saved corpus"
+scripts/fuzz.sh 30
 
 echo "== UI checks"
 (cd ui && npm run --silent check)

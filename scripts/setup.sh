@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 APT_PACKAGES=(
   g++ cmake make pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev nlohmann-json3-dev libbrotli-dev
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   webkit2gtk-driver xvfb xauth xdotool imagemagick xclip x11-utils dbus dbus-x11 openbox python3-gi gir1.2-gtk-3.0
   man-db
   fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core

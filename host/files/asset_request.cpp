@@ -38,40 +38,8 @@ std::optional<std::string> percent_decode(std::string_view encoded) {
   return out;
 }
 
-std::vector<std::string_view> components(std::string_view path) {
-  std::vector<std::string_view> out;
-  while (!path.empty()) {
-    const auto slash = path.find('/');
-    const std::string_view part = path.substr(0, slash);
-    if (!part.empty()) out.push_back(part);
-    if (slash == std::string_view::npos) break;
-    path.remove_prefix(slash + 1);
-  }
-  return out;
-}
-
-// Where a path that does not resolve would be: its deepest existing ancestor
-// resolved, then the rest as written. The rest may not climb with ".." or
-// "." (there is no folder there to climb from), so such a path has no place.
-std::optional<std::string> would_be_path(const std::string& path) {
-  const std::vector<std::string_view> parts = components(path);
-  for (std::size_t keep = parts.size(); keep-- > 0;) {
-    std::string ancestor = "/";
-    for (std::size_t i = 0; i < keep; ++i) ancestor = join_path(ancestor, parts[i]);
-    const Result<std::string, int> resolved = canonicalize(ancestor);
-    if (!resolved) continue;
-    std::string out = resolved.value();
-    for (std::size_t i = keep; i < parts.size(); ++i) {
-      if (parts[i] == "." || parts[i] == "..") return std::nullopt;
-      out = join_path(out, parts[i]);
-    }
-    return out;
-  }
-  return std::nullopt;
-}
-
 int missing_status(const AssetScope& scope, const std::string& path) {
-  const std::optional<std::string> place = would_be_path(path);
+  const std::optional<std::string> place = would_be_canonical(path);
   return place && scope.allows(*place) ? kAssetNotFound : kAssetForbidden;
 }
 

@@ -35,15 +35,21 @@ ErrorInfo too_large(std::uint64_t bytes) {
 // grows after its size was taken, or a device file named like a document,
 // cannot make the host read without end. O_NONBLOCK keeps a FIFO from
 // holding the event loop until some writer appears.
-Result<std::string, int> read_capped(const std::string& path) {
+//
+// A folder on the way could be swapped for a link between the scope check and
+// the open, so the file actually opened is checked against the scope again;
+// EXDEV stands for "it lies elsewhere".
+Result<std::string, int> read_capped(const AppState& state, const std::string& path) {
   const Fd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!file) return fail(errno);
+  if (!in_roots(state, opened_path(file.get()))) return fail(EXDEV);
   return read_to_end(file, static_cast<std::size_t>(MAX_DOCUMENT_BYTES));
 }
 
 // One attempt. Empty optional: the file is missing (at its metadata or at the
 // read) and `missing` holds why; the caller tries again.
-std::optional<Result<FileContent, ErrorInfo>> attempt(const std::string& canonical, std::string& missing) {
+std::optional<Result<FileContent, ErrorInfo>> attempt(const AppState& state, const std::string& canonical,
+                                                      std::string& missing) {
   struct stat info {};
   if (stat(canonical.c_str(), &info) != 0) {
     missing = os_error_text(errno);
@@ -51,7 +57,8 @@ std::optional<Result<FileContent, ErrorInfo>> attempt(const std::string& canonic
   }
   const auto size = static_cast<std::uint64_t>(info.st_size);
   if (size > MAX_DOCUMENT_BYTES) return fail(too_large(size));
-  Result<std::string, int> bytes = read_capped(canonical);
+  Result<std::string, int> bytes = read_capped(state, canonical);
+  if (!bytes && bytes.error() == EXDEV) return fail(ErrorInfo::make("unknown", kOutsideTheFolders));
   if (!bytes && bytes.error() == ENOENT) {
     missing = os_error_text(ENOENT);
     return std::nullopt;
@@ -78,14 +85,14 @@ Result<FileContent, ErrorInfo> read_markdown_file(const AppState& state, const s
   if (!is_markdown(canonical.value())) {
     return fail(ErrorInfo::make("notMarkdown", "Only Markdown files can be displayed"));
   }
-  return read_document(canonical.value());
+  return read_document(state, canonical.value());
 }
 
-Result<FileContent, ErrorInfo> read_document(const std::string& canonical) {
+Result<FileContent, ErrorInfo> read_document(const AppState& state, const std::string& canonical) {
   std::string missing;
   for (int attempt_number = 0; attempt_number < READ_ATTEMPTS; ++attempt_number) {
     if (attempt_number > 0) std::this_thread::sleep_for(READ_RETRY_DELAY);
-    std::optional<Result<FileContent, ErrorInfo>> outcome = attempt(canonical, missing);
+    std::optional<Result<FileContent, ErrorInfo>> outcome = attempt(state, canonical, missing);
     if (outcome) return std::move(*outcome);
   }
   return fail(read_failed(missing));

@@ -24,8 +24,9 @@ Result<FileContent, ErrorInfo> read_markdown_file(const AppState& state, const s
 
 // The attempts of a read, for a canonical path already checked: a missing
 // file is tried READ_ATTEMPTS times with READ_RETRY_DELAY between; every
-// other failure ends the read at once.
-Result<FileContent, ErrorInfo> read_document(const std::string& canonical);
+// other failure ends the read at once. The file opened is checked against the
+// added folders again ("unknown"), since the path may have changed since.
+Result<FileContent, ErrorInfo> read_document(const AppState& state, const std::string& canonical);
 
 // Whether `path` resolves to a regular file inside the added folders, of any
 // extension. Never fails.

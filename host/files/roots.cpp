@@ -40,7 +40,7 @@ Result<std::string, std::string> ensure_in_roots(const AppState& state, const st
   if (none) return fail("No folder has been added");
   Result<std::string, int> canonical = canonicalize(path);
   if (!canonical) return fail("Cannot resolve path: " + os_error_text(canonical.error()));
-  if (!in_roots(state, canonical.value())) return fail("Path is outside the added folders");
+  if (!in_roots(state, canonical.value())) return fail(kOutsideTheFolders);
   return std::move(canonical).value();
 }
 

@@ -21,6 +21,8 @@ Result<NodeEntry, std::string> add_root(AppState& state, AssetScope& assets, con
 // canonicalising, so "/a/b/" does not remove "/a/b". The asset scope stays.
 void remove_root(AppState& state, const std::string& path);
 
+inline constexpr const char* kOutsideTheFolders = "Path is outside the added folders";
+
 // The canonical form of `path` when it lies in an added folder, else the
 // scope error text every path-taking command reports.
 Result<std::string, std::string> ensure_in_roots(const AppState& state, const std::string& path);

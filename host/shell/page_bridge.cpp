@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/call_message.h"
 #include "platform/gobject_ptr.h"
 #include "shell/ui_scheme.h"
 
@@ -63,16 +64,12 @@ Json envelope_of(const Outcome& outcome) {
   return envelope;
 }
 
-// The page's message as JSON; anything that is not {command: string, args}
-// is answered as a bad call rather than dropped.
-bool decode_message(JSCValue* value, std::string& command, Json& args) {
+// The page's message as JSON text; anything that is not {command: string,
+// args} is answered as a bad call rather than dropped.
+Result<CallMessage, std::string> decode_message(JSCValue* value) {
   GCharPtr text(jsc_value_to_json(value, 0));
-  if (!text) return false;
-  const Json message = Json::parse(text.get(), nullptr, false);
-  if (!message.is_object() || !message.contains("command") || !message["command"].is_string()) return false;
-  command = message["command"].get<std::string>();
-  args = message.contains("args") ? message["args"] : Json::object();
-  return true;
+  if (!text) return fail("A command message must name its command");
+  return decode_call_message(text.get());
 }
 
 }  // namespace
@@ -136,13 +133,12 @@ gboolean PageBridge::on_message(WebKitUserContentManager*, JSCValue* value, WebK
     responder.answer(reject_text("Commands are accepted only from the Lumvar page"));
     return TRUE;
   }
-  std::string command;
-  Json args;
-  if (!decode_message(value, command, args)) {
-    responder.answer(reject_text("A command message must name its command"));
+  Result<CallMessage, std::string> call = decode_message(value);
+  if (!call) {
+    responder.answer(reject_text(std::move(call).error()));
     return TRUE;
   }
-  self->dispatcher_.dispatch(command, args, std::move(responder));
+  self->dispatcher_.dispatch(call.value().command, call.value().args, std::move(responder));
   return TRUE;
 }
 

@@ -6,7 +6,7 @@ namespace lumvar {
 namespace {
 
 Outcome load_command(const std::string& name) {
-  auto text = load_app_data(name);
+  auto text = load_app_data_keeping_unreadable(name);
   if (!text) return reject_text(std::move(text).error());
   if (!text.value()) return Json(nullptr);
   return Json(std::move(*text.value()));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/asset_scope.h"
+#include "core/call_message.h"
 #include "core/commands.h"
 #include "core/error_info.h"
 #include "core/events.h"
@@ -93,6 +94,59 @@ TEST_F(DispatcherTest, StringArraysAreCheckedItemByItem) {
 TEST_F(DispatcherTest, ShellOperationsLiveInTheirOwnTable) {
   EXPECT_EQ(dispatcher.call("shell:app.version", Json::object()).value(), Json("1.0.0"));
   EXPECT_FALSE(dispatcher.commands().contains("shell:app.version"));
+}
+
+// `levels` nested arrays around `inner`: "[[1]]" for 2 levels.
+std::string nested(int levels, const std::string& inner = "1") {
+  return std::string(static_cast<std::size_t>(levels), '[') + inner +
+         std::string(static_cast<std::size_t>(levels), ']');
+}
+
+std::string message_with_args(const std::string& args) { return R"({"command":"watch_files","args":)" + args + "}"; }
+
+TEST(CallMessage, MessagesDecodeOrAreRefusedWithTheirOwnText) {
+  const std::string too_deep = "Command arguments may be nested at most 64 levels deep";
+  const std::string unnamed = "A command message must name its command";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string error;  // empty: decodes
+  };
+  const std::vector<Case> cases = {
+      {"plain", message_with_args(R"({"paths":["/a"]})"), ""},
+      {"no args", R"({"command":"load_session"})", ""},
+      // The argument object is level 1; 63 arrays inside it make 64.
+      {"64 levels", message_with_args("{\"x\":" + nested(63) + "}"), ""},
+      {"65 levels in an unused member", message_with_args("{\"paths\":[],\"x\":" + nested(64) + "}"), too_deep},
+      {"a million levels", message_with_args(nested(1000000)), too_deep},
+      {"brackets inside strings do not count", message_with_args("{\"x\":\"" + std::string(200, '[') + "\\\"[\"}"), ""},
+      {"not JSON", "{\"command\":", unnamed},
+      {"not an object", "[\"watch_files\"]", unnamed},
+      {"command not a string", R"({"command":5,"args":{}})", unnamed},
+      {"empty", "", unnamed},
+  };
+  for (const Case& c : cases) {
+    const Result<CallMessage, std::string> call = decode_call_message(c.text);
+    if (c.error.empty()) {
+      EXPECT_TRUE(call.ok()) << c.name << ": " << call.error();
+    } else {
+      ASSERT_FALSE(call.ok()) << c.name;
+      EXPECT_EQ(call.error(), c.error) << c.name;
+    }
+  }
+  // Objects nest through members: {"a":{"a":...}}, the arguments being the outermost.
+  std::string objects = "1";
+  for (int i = 0; i < 64; ++i) objects = "{\"a\":" + objects + "}";
+  EXPECT_TRUE(decode_call_message(message_with_args(objects)).ok());
+  objects = "{\"a\":" + objects + "}";
+  EXPECT_FALSE(decode_call_message(message_with_args(objects)).ok());
+  EXPECT_EQ(json_nesting_depth(objects, 1000), 65);
+  EXPECT_EQ(json_nesting_depth(objects, 10), 11) << "counting stops past the limit";
+
+  const Result<CallMessage, std::string> call = decode_call_message(message_with_args(R"({"paths":["/a","/b"]})"));
+  ASSERT_TRUE(call.ok());
+  EXPECT_EQ(call.value().command, "watch_files");
+  EXPECT_EQ(call.value().args.dump(), R"({"paths":["/a","/b"]})");
 }
 
 TEST(Responder, AnswersExactlyOnceEvenWhenDropped) {

@@ -1,6 +1,8 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -98,6 +100,8 @@ TEST(ReadDocument, WaitsForAFileThatIsBeingReplaced) {
   // ~100 ms it is read; back only after 200 ms the read has given up.
   TempTree tree;
   const std::string doc = tree.path("doc.md");
+  AppState state;
+  state.roots.with([&](std::vector<std::string>& roots) { roots.push_back(tree.root()); });
   struct Case {
     std::chrono::milliseconds back_after;
     bool read;
@@ -112,7 +116,7 @@ TEST(ReadDocument, WaitsForAFileThatIsBeingReplaced) {
       rename(tree.path("doc.tmp").c_str(), doc.c_str());
     });
     const Clock::time_point start = Clock::now();
-    const Result<FileContent, ErrorInfo> outcome = read_document(doc);
+    const Result<FileContent, ErrorInfo> outcome = read_document(state, doc);
     const long long elapsed = milliseconds_since(start);
     writer.join();
     if (c.read) {
@@ -126,6 +130,46 @@ TEST(ReadDocument, WaitsForAFileThatIsBeingReplaced) {
       EXPECT_GE(elapsed, 2 * READ_RETRY_DELAY.count());
     }
   }
+}
+
+// The scope is checked on the path, then the file is opened by that path
+// again; a folder on the way swapped for a link in between must not lead the
+// read outside. read_document is the half after the check, so calling it on
+// a path that now leads outside is the swap having happened.
+TEST_F(FileCommandsTest, ReadChecksTheFileItOpenedAgainstTheScope) {
+  TempTree outside;
+  const std::string root = tree.dir("root");
+  outside.file("docs/doc.md", "secret");
+  tree.file("root/docs/doc.md", "inside");
+  add_root(root);
+  const std::string doc = tree.path("root/docs/doc.md");
+  ASSERT_TRUE(read_document(state, doc).ok());
+
+  ASSERT_EQ(rename(tree.path("root/docs").c_str(), tree.path("root/docs.real").c_str()), 0);
+  tree.link("root/docs", outside.path("docs"));
+  const Result<FileContent, ErrorInfo> swapped = read_document(state, doc);
+  ASSERT_FALSE(swapped.ok()) << swapped.value().content;
+  EXPECT_EQ(swapped.error().to_json(), error_info("unknown", Json::object(), "Path is outside the added folders"));
+
+  // The same swap racing real reads: the folder and the link trade places
+  // again and again while the command reads; no read may return the secret.
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    while (!stop.load()) {
+      renameat2(AT_FDCWD, tree.path("root/docs").c_str(), AT_FDCWD, tree.path("root/docs.real").c_str(),
+                RENAME_EXCHANGE);
+    }
+  });
+  int inside = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const Outcome outcome = call("read_markdown_file", {{"path", doc}});
+    if (!outcome.ok()) continue;
+    ASSERT_EQ(outcome.value()["content"], "inside") << "read " << i << " escaped the added folder";
+    ++inside;
+  }
+  stop.store(true);
+  swapper.join();
+  EXPECT_GT(inside, 0);
 }
 
 TEST_F(FileCommandsTest, ReadReportsAFileWithoutPermissionAtOnce) {

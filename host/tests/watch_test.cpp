@@ -4,13 +4,18 @@
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -24,6 +29,7 @@
 #include "watch/page_delivery.h"
 #include "watch/watch_commands.h"
 #include "watch/watch_set.h"
+#include "watch/watcher.h"
 
 namespace lumvar {
 namespace {
@@ -137,26 +143,40 @@ TEST(WatchSetTest, RequestedPathsResolveOrAreLeftOut) {
   write_file(tmp / "in/file.md", "");
   ASSERT_EQ(::symlink((tmp / "in").c_str(), (tmp / "out/link").c_str()), 0);
   ASSERT_EQ(::symlink("file.md", (tmp / "in/link.md").c_str()), 0);
-  const auto in_scope = [&](const std::string& folder) { return folder.rfind(tmp / "in", 0) == 0; };
   const std::string in = tmp / "in";
+  const ScopeTop top_of = [&](const std::string& folder) -> std::optional<std::string> {
+    if (folder.rfind(in, 0) == 0) return in;
+    return std::nullopt;
+  };
   const WatchSet set = resolve_watch_set(
       {
-          in + "/a.md",           // kept
-          "/",                    // no parent, no name
-          in + "/sub/..",         // ends in ..
-          "relative/a.md",        // no folder to resolve
-          in + "/missing/a.md",   // folder does not exist
-          tmp / "out/b.md",       // folder outside the added ones
-          in + "/file.md/c.md",   // "folder" is a file
-          tmp / "out/link/d.md",  // through a link into scope: canonical folder
-          in + "//sub/./e.md/",   // doubled, dotted and trailing separators
-          in + "/sub/../a.md",    // same file as the first, listed again
-          in + "/link.md",        // a link as the file: its own name
+          in + "/a.md",                 // kept
+          "/",                          // no parent, no name
+          in + "/sub/..",               // ends in ..
+          "relative/a.md",              // no folder to resolve
+          in + "/missing/deeper/a.md",  // folder missing for now: followed until it appears
+          in + "/missing/../x/a.md",    // a missing folder climbed out of with ..
+          tmp / "out/b.md",             // folder outside the added ones
+          tmp / "out/gone/b.md",        // missing folder outside the added ones
+          in + "/file.md/c.md",         // "folder" is a file
+          tmp / "out/link/d.md",        // through a link into scope: canonical folder, requested name
+          in + "//sub/./e.md/",         // doubled, dotted and trailing separators
+          in + "/sub/../a.md",          // same file as the first, listed again
+          in + "/link.md",              // a link as the file: its own name
       },
-      in_scope);
-  EXPECT_EQ(set.files,
-            (std::vector<std::string>{in + "/a.md", in + "/d.md", in + "/sub/e.md", in + "/a.md", in + "/link.md"}));
-  EXPECT_EQ(set.folders, (std::vector<std::string>{in, in + "/sub"}));
+      top_of);
+  EXPECT_EQ(set.files, (std::vector<WatchedFile>{
+                           {in + "/a.md", in + "/a.md"},
+                           {in + "/missing/deeper/a.md", in + "/missing/deeper/a.md"},
+                           {tmp / "out/link/d.md", in + "/d.md"},
+                           {in + "//sub/./e.md/", in + "/sub/e.md"},
+                           {in + "/sub/../a.md", in + "/a.md"},
+                           {in + "/link.md", in + "/link.md"},
+                       }));
+  std::vector<std::pair<std::string, std::string>> folders;
+  for (const WatchedFolder& folder : set.folders) folders.emplace_back(folder.path, folder.top);
+  EXPECT_EQ(folders, (std::vector<std::pair<std::string, std::string>>{
+                         {in, in}, {in + "/missing/deeper", in}, {in + "/sub", in}}));
 }
 
 TEST(DebouncerTest, RepeatsOfOneKindMergeAndPathsWaitUntilQuiet) {
@@ -186,14 +206,60 @@ TEST(DebouncerTest, RepeatsOfOneKindMergeAndPathsWaitUntilQuiet) {
 
   // A path that never goes quiet is still delivered once the longest hold has passed.
   const Clock::time_point t1 = t0 + 10s;
-  for (int i = 0; i <= 1000; i += 100) debouncer.add(ev(FsEventKind::DataModified, {"/w/log"}), t1 + i * 1ms);
+  for (int i = 0; i <= 250; i += 50) debouncer.add(ev(FsEventKind::DataModified, {"/w/log"}), t1 + i * 1ms);
   debouncer.add_error("first");
   debouncer.add_error("second");
-  due = debouncer.take_due(t1 + 1000ms);
+  due = debouncer.take_due(t1 + 250ms);
   ASSERT_EQ(due.size(), 2u);
   EXPECT_EQ(due[0].events, (std::vector<FsEvent>{ev(FsEventKind::DataModified, {"/w/log"})}));
   EXPECT_EQ(due[1].errors, (std::vector<std::string>{"first", "second"}));
   EXPECT_TRUE(due[1].events.empty());
+}
+
+// Runs the debouncer the way the watcher thread does, on a simulated clock:
+// writes arrive every `every` for `length`, and the thread wakes at each
+// examination time. Returns when each batch went out.
+std::vector<Clock::duration> deliveries(Clock::duration every, Clock::duration length) {
+  Debouncer debouncer(DebounceTimes{});
+  const Clock::time_point t0{};
+  std::vector<Clock::duration> out;
+  Clock::time_point next_write = t0;
+  for (Clock::time_point now = t0; now <= t0 + length + 1s;) {
+    if (next_write <= now && next_write < t0 + length) {
+      debouncer.add({FsEventKind::DataModified, {"/w/log.md"}}, next_write);
+      next_write += every;
+    }
+    const auto examine = debouncer.next_examination();
+    if (examine && *examine <= now) {
+      for (const WatchBatch& batch : debouncer.take_due(now)) {
+        if (!batch.events.empty()) out.push_back(now - t0);
+      }
+    }
+    // The thread sleeps until the next write or examination, whichever is first.
+    Clock::time_point wake = next_write < t0 + length ? next_write : t0 + length + 2s;
+    if (const auto after = debouncer.next_examination()) wake = std::min(wake, std::max(*after, now + 1ms));
+    now = std::max(wake, now + 1ms);
+  }
+  return out;
+}
+
+TEST(DebouncerTest, AFileWrittenWithoutPauseIsFollowedLiveAndABurstIsOneChange) {
+  struct Case {
+    const char* name;
+    Clock::duration every;
+    Clock::duration length;
+  };
+  for (const Case& c : {Case{"a write every millisecond", 1ms, 3s}, Case{"an append every 100 ms", 100ms, 3s}}) {
+    const std::vector<Clock::duration> at = deliveries(c.every, c.length);
+    ASSERT_GE(at.size(), 2u) << c.name;
+    for (std::size_t i = 1; i < at.size(); ++i) {
+      // At least three versions a second, however long the writing goes on.
+      EXPECT_LE(at[i] - at[i - 1], 333ms) << c.name << ", delivery " << i;
+    }
+    EXPECT_GE(at.size(), 9u) << c.name;
+  }
+  const std::vector<Clock::duration> burst = deliveries(1ms, 100ms);
+  EXPECT_EQ(burst.size(), 1u) << "100 writes in 100 ms";
 }
 
 // Records laid out exactly as read() returns them from an inotify descriptor.
@@ -225,11 +291,11 @@ TEST(InotifyTranslatorTest, RecordsBecomeEventsAndErrors) {
       {FsEventKind::RenamedFrom, {"/w/gone.md"}},
       {FsEventKind::Removed, {"/w/b.md"}},
       {FsEventKind::RenamedTo, {"/w/came.md"}},
+      {FsEventKind::QueueOverflow, {}},
       {FsEventKind::FolderGone, {"/w"}},
   };
   EXPECT_EQ(out.events, expected);
-  ASSERT_EQ(out.errors.size(), 1u);
-  EXPECT_NE(out.errors[0].find("dropped"), std::string::npos) << out.errors[0];
+  EXPECT_TRUE(out.errors.empty());
   // "late.md" came after the watch was dropped and is not reported; the last
   // moved-from had no partner in the buffer and is reported on its own.
   WatchBatch rest;
@@ -240,14 +306,25 @@ TEST(InotifyTranslatorTest, RecordsBecomeEventsAndErrors) {
 TEST(PageDeliveryTest, BatchesBecomePageEventsOnTheLoop) {
   PumpedLoop loop;
   RecordingSink sink;
-  const BatchCallback deliver = deliver_to_page({"/w/a.md", "/w/b.md", "/w/a.md", "/w/\xFF.md", "/w/c.md"}, sink, loop);
+  const BatchCallback deliver = deliver_to_page({{"/w/a.md", "/w/a.md"},
+                                                 {"/w/b.md", "/w/b.md"},
+                                                 {"/w/a.md", "/w/a.md"},
+                                                 {"/w/\xFF.md", "/w/\xFF.md"},
+                                                 {"/w/c.md", "/w/c.md"},
+                                                 {"/link/c.md", "/w/c.md"},
+                                                 {"/v/d.md", "/v/d.md"},
+                                                 {"/u/e.md", "/u/e.md"},
+                                                 {"/u/sub/f.md", "/u/sub/f.md"}},
+                                                sink, loop);
   std::thread watcher_thread([&] {
     deliver(WatchBatch{{{FsEventKind::DataModified, {"/w//a.md"}},
                         {FsEventKind::Renamed, {"/w/b.md", "/w/z.md"}},
                         {FsEventKind::Removed, {"/w/\xFF.md"}},
-                        {FsEventKind::Created, {"/w/c.md.tmp"}},
-                        {FsEventKind::FolderGone, {"/w"}}},
+                        {FsEventKind::Created, {"/w/c.md.tmp"}}},
                        {}});
+    deliver(WatchBatch{{{FsEventKind::WriteClosed, {"/w/c.md"}}}, {}});
+    // A folder event stands for the files directly inside the folder.
+    deliver(WatchBatch{{{FsEventKind::FolderReturned, {"/v"}}, {FsEventKind::FolderRescan, {"/u"}}}, {}});
     deliver(WatchBatch{{}, {"one went wrong", "two went wrong"}});
   });
   watcher_thread.join();
@@ -259,6 +336,11 @@ TEST(PageDeliveryTest, BatchesBecomePageEventsOnTheLoop) {
       {kEventFileChanged, "/w/a.md"},
       {kEventFileChanged, "/w/b.md"},
       {kEventFileChanged, "/w/\xEF\xBF\xBD.md"},
+      // One file reached under two names is reported under each, as asked.
+      {kEventFileChanged, "/w/c.md"},
+      {kEventFileChanged, "/link/c.md"},
+      {kEventFileChanged, "/v/d.md"},
+      {kEventFileChanged, "/u/e.md"},
       {kEventWatchError, "one went wrong; two went wrong"},
   };
   EXPECT_EQ(got, expected);
@@ -278,13 +360,18 @@ TEST_F(WatchTest, TwoFilesInOneFolderShareOneWatchAndReportIndependently) {
   EXPECT_EQ(changes_within(kSettle), (std::multiset<std::string>{root() + "/b.md"}));
 }
 
-TEST_F(WatchTest, OnePathListedTwiceOrReachedThroughALinkReportsOncePerBatch) {
+// The page compares the names it asked for, so a document opened through a
+// linked folder (docs/current -> docs/v3) is reported under that name.
+TEST_F(WatchTest, APathListedTwiceReportsOnceAndALinkedFolderUnderTheNameAsked) {
   make_dir(root() + "/real");
   ASSERT_EQ(::symlink((root() + "/real").c_str(), (root() + "/link").c_str()), 0);
   write_file(root() + "/real/a.md", "a");
   watch_ok({root() + "/link/a.md", root() + "/real/a.md", root() + "/link/a.md"});
   touch(root() + "/real/a.md");
-  EXPECT_EQ(changes_within(kSettle), (std::multiset<std::string>{root() + "/real/a.md"}));
+  EXPECT_EQ(changes_within(kSettle), (std::multiset<std::string>{root() + "/link/a.md", root() + "/real/a.md"}));
+  watch_ok({root() + "/link/a.md"});
+  write_file(root() + "/real/a.md", "b");
+  EXPECT_EQ(changes_within(kSettle), (std::multiset<std::string>{root() + "/link/a.md"}));
 }
 
 // Every way a file changes, each in its own folder, all watched at once.
@@ -355,7 +442,13 @@ TEST_F(WatchTest, ABurstOfWritesIsOneChange) {
     write_file(doc, "version " + std::to_string(i));
     std::this_thread::sleep_until(start + (i + 1) * 1ms);
   }
-  EXPECT_EQ(changes_within(kSettle), (std::multiset<std::string>{doc}));
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+  // A burst that outlasts the longest hold is followed live instead, one
+  // change per hold; only a badly overloaded machine stretches 100 writes so.
+  const auto expected = static_cast<std::size_t>(1 + took / DebounceTimes{}.longest);
+  const std::size_t changes = changes_within(kSettle).count(doc);
+  EXPECT_GE(changes, 1u);
+  EXPECT_LE(changes, expected) << "the burst took " << took.count() << " ms";
   // The watcher is not stuck after a burst.
   touch(doc);
   EXPECT_EQ(changes_within(kSettle), (std::multiset<std::string>{doc}));
@@ -384,7 +477,7 @@ TEST_F(WatchTest, NothingValidToWatchStopsWatching) {
   const std::string doc = root() + "/doc.md";
   write_file(doc, "");
   for (const std::vector<std::string>& paths :
-       {std::vector<std::string>{}, std::vector<std::string>{tmp / "elsewhere.md", "/", root() + "/missing/x.md"}}) {
+       {std::vector<std::string>{}, std::vector<std::string>{tmp / "elsewhere.md", "/", doc + "/x.md"}}) {
     watch_ok({doc});
     EXPECT_EQ(watcher_thread_count(), 1);
     watch_ok(paths);
@@ -404,6 +497,139 @@ TEST_F(WatchTest, ANewSetReplacesTheOldOne) {
   touch(root() + "/a.md");
   touch(root() + "/b.md");
   EXPECT_EQ(changes_within(kSettle), (std::multiset<std::string>{root() + "/b.md"}));
+}
+
+// What build scripts and generators do on every run: the folder holding the
+// watched file (or one above it) is deleted or moved aside and made anew.
+// After each round the new file is followed, and nothing piles up.
+TEST_F(WatchTest, AFolderRebuiltAgainAndAgainKeepsBeingFollowed) {
+  struct Case {
+    const char* name;
+    const char* rebuild;  // run by sh in the added folder
+  };
+  const std::vector<Case> cases = {
+      {"the folder itself", "rm -rf a/b/out && mkdir a/b/out && echo $ROUND > a/b/out/doc.md"},
+      {"a folder above it", "rm -rf a && mkdir -p a/b/out && echo $ROUND > a/b/out/doc.md"},
+      {"moved aside and replaced",
+       "rm -rf old && mv a old && mkdir -p a/b/out.new && echo $ROUND > a/b/out.new/doc.md && "
+       "mv a/b/out.new a/b/out"},
+  };
+  const std::string doc = root() + "/a/b/out/doc.md";
+  for (const Case& c : cases) {
+    ASSERT_EQ(
+        std::system(("cd '" + root() + "' && rm -rf a old && mkdir -p a/b/out && echo 0 > a/b/out/doc.md").c_str()), 0);
+    watch_ok({doc});
+    const int watches = inotify_watch_count();
+    for (int round = 1; round <= 3; ++round) {
+      const std::string command = "cd '" + root() + "' && ROUND=" + std::to_string(round) + " && " + c.rebuild;
+      ASSERT_EQ(std::system(command.c_str()), 0) << c.name;
+      // The old file's removal and the folder's return may come as two.
+      EXPECT_GE(changes_within(kSettle).count(doc), 1u) << c.name << ", round " << round << ": the rebuild";
+      touch(doc);
+      EXPECT_EQ(changes_within(kSettle), (std::multiset<std::string>{doc}))
+          << c.name << ", round " << round << ": a write to the new file";
+      EXPECT_EQ(inotify_watch_count(), watches) << c.name << ", round " << round;
+    }
+  }
+}
+
+TEST_F(WatchTest, AFolderMissingWhenWatchingBeginsIsFollowedUntilItAppears) {
+  const std::string doc = root() + "/later/out/doc.md";
+  watch_ok({doc, root() + "/later/../escape/doc.md"});
+  EXPECT_EQ(watcher_thread_count(), 1);
+  make_dir(root() + "/later");
+  make_dir(root() + "/later/out");
+  EXPECT_EQ(changes_within(kSettle), (std::multiset<std::string>{doc})) << "the folder appeared";
+  write_file(doc, "now");
+  EXPECT_EQ(changes_within(kSettle), (std::multiset<std::string>{doc}));
+}
+
+// Fills the kernel's event queue for real: the watcher thread is held inside
+// its callback while two files take turns being written (repeats of one
+// record would be merged by the kernel) until the queue overflows.
+TEST_F(WatchTest, AnOverflowedQueueRescansEveryWatchedFolder) {
+  int queue_limit = 0;
+  std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> queue_limit;
+  ASSERT_GT(queue_limit, 0);
+  make_dir(root() + "/other");
+  write_file(root() + "/doc.md", "");
+  write_file(root() + "/other/doc.md", "");
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool release = false;
+  std::vector<WatchBatch> batches;
+  auto started =
+      Watcher::start({{root(), root()}, {root() + "/other", root()}}, DebounceTimes{}, [&](const WatchBatch& batch) {
+        std::unique_lock lock(mutex);
+        batches.push_back(batch);
+        changed.notify_all();
+        changed.wait(lock, [&] { return release; });
+      });
+  ASSERT_TRUE(started.ok()) << started.error();
+  touch(root() + "/doc.md");
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, 5s, [&] { return !batches.empty(); })) << "the first change never came";
+  }
+  const int a = ::open((root() + "/noise-a").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  const int b = ::open((root() + "/noise-b").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  for (int i = 0; i < queue_limit + 1000; ++i) ASSERT_EQ(::write(i % 2 ? a : b, "x", 1), 1);
+  ::close(a);
+  ::close(b);
+  {
+    std::unique_lock lock(mutex);
+    release = true;
+    changed.notify_all();
+    const auto rescanned = [&](const std::string& folder) {
+      return std::any_of(batches.begin(), batches.end(), [&](const WatchBatch& batch) {
+        return std::count(batch.events.begin(), batch.events.end(), FsEvent{FsEventKind::FolderRescan, {folder}});
+      });
+    };
+    EXPECT_TRUE(changed.wait_for(lock, 5s, [&] { return rescanned(root()) && rescanned(root() + "/other"); }))
+        << "no rescan after the overflow";
+    for (const WatchBatch& batch : batches) EXPECT_TRUE(batch.errors.empty()) << batch.errors.front();
+  }
+  started.value().reset();
+}
+
+// Waiting can fail for good (here: a descriptor limit below the two the
+// thread polls); dropping the watcher must still end its thread. Runs in a
+// child so a hang is seen as one and the limit binds nothing else.
+TEST_F(WatchTest, DroppingAWatcherWhoseWaitKeepsFailingDoesNotHang) {
+#ifdef LUMVAR_SANITIZED
+  // UBSan checks the ending thread's state through a pipe of its own, which a
+  // limit of one descriptor forbids; the plain build runs this test.
+  GTEST_SKIP() << "needs descriptors the sanitizer runtime cannot do without";
+#endif
+  const pid_t child = ::fork();
+  if (child == 0) {
+    auto started = Watcher::start({{root(), root()}}, DebounceTimes{}, [](const WatchBatch&) {});
+    if (!started.ok()) ::_exit(2);
+    std::this_thread::sleep_for(100ms);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = 1;
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(3);
+    std::this_thread::sleep_for(300ms);
+    started.value().reset();
+    ::_exit(0);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  pid_t ended = 0;
+  for (const Clock::time_point give_up = Clock::now() + 10s; Clock::now() < give_up;) {
+    ended = ::waitpid(child, &status, WNOHANG);
+    if (ended != 0) break;
+    std::this_thread::sleep_for(20ms);
+  }
+  if (ended == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    FAIL() << "dropping the watcher hung";
+  }
+  ASSERT_EQ(ended, child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // Runs as another user so that the folder's permissions bind even when the

@@ -17,8 +17,9 @@ struct DebounceTimes {
   // Pending events are examined at most this often.
   std::chrono::milliseconds tick{50};
   // ...but never held longer than this, so a file that is written without
-  // pause (a log, a generator streaming its output) still shows progress.
-  std::chrono::milliseconds longest{1000};
+  // pause (a log, a generator streaming its output) is followed live, about
+  // four times a second, while a burst shorter than this is still one change.
+  std::chrono::milliseconds longest{250};
 };
 
 // Queues raw events per path with their arrival time and hands out the ones

@@ -7,7 +7,8 @@
 namespace lumvar {
 
 // What happened to an entry of a watched folder. The watch set reacts to all
-// kinds alike; the kinds exist so the debouncer can merge repeats of one kind.
+// entry kinds alike; the kinds exist so the debouncer can merge repeats of
+// one kind. The folder kinds name a folder and stand for every file in it.
 enum class FsEventKind {
   Created,
   DataModified,
@@ -17,8 +18,16 @@ enum class FsEventKind {
   RenamedTo,    // paths: the new name; the old one is outside the watched folders
   Renamed,      // paths: the old name, then the new name
   Removed,
-  FolderGone,  // paths: a watched folder that was deleted, moved or unmounted
+  FolderGone,      // paths: a watched folder that was deleted, moved or unmounted
+  FolderReturned,  // paths: a watched folder that exists again, watched anew; its files may be new
+  FolderRescan,    // paths: a watched folder whose events were lost; its files may have changed
+  QueueOverflow,   // no paths: the kernel dropped events; the watcher turns this into rescans
 };
+
+// Whether the event stands for every file directly inside the folder it names.
+inline bool is_folder_event(FsEventKind kind) {
+  return kind == FsEventKind::FolderGone || kind == FsEventKind::FolderReturned || kind == FsEventKind::FolderRescan;
+}
 
 struct FsEvent {
   FsEventKind kind;

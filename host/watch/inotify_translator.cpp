@@ -11,6 +11,8 @@ namespace lumvar {
 
 void InotifyTranslator::watch(int descriptor, std::string folder) { folders_[descriptor] = std::move(folder); }
 
+void InotifyTranslator::forget(int descriptor) { folders_.erase(descriptor); }
+
 void InotifyTranslator::translate(std::string_view bytes, WatchBatch& out) {
   while (bytes.size() >= sizeof(inotify_event)) {
     inotify_event header{};
@@ -33,8 +35,8 @@ void InotifyTranslator::translate_record(int descriptor, std::uint32_t mask, std
   if (kind != IN_MOVED_TO) release_moved_from(out);
   if (kind == IN_Q_OVERFLOW) {
     // The kernel's queue overflowed: events were dropped and there is no
-    // telling which files they concerned.
-    out.errors.push_back("too many file changes at once; the kernel dropped some change notifications");
+    // telling which files they concerned. The watcher decides what to do.
+    out.events.push_back({FsEventKind::QueueOverflow, {}});
     return;
   }
   const auto folder = folders_.find(descriptor);

@@ -17,6 +17,8 @@ namespace lumvar {
 class InotifyTranslator {
  public:
   void watch(int descriptor, std::string folder);
+  // Records of a descriptor the watcher removed itself are not reported.
+  void forget(int descriptor);
 
   // `bytes` holds whole records, as read() returns them. A moved-from record
   // whose partner is not among them is reported on its own.

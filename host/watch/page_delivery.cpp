@@ -17,7 +17,7 @@ std::string join(const std::vector<std::string>& parts, const std::string& separ
 
 }  // namespace
 
-BatchCallback deliver_to_page(std::vector<std::string> files, EventSink& events, MainLoop& loop) {
+BatchCallback deliver_to_page(std::vector<WatchedFile> files, EventSink& events, MainLoop& loop) {
   return [files = std::move(files), &events, &loop](const WatchBatch& batch) {
     const auto post = [&](const char* name, std::string payload) {
       // A failed emit is of no consequence to the watcher, so it is ignored.

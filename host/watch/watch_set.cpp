@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <set>
 #include <utility>
@@ -54,34 +55,51 @@ bool is_directory(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// The folder's canonical path; for a folder that is missing right now, where
+// it would be. None when something else stands in its way.
+std::optional<std::string> resolve_folder(const std::string& folder) {
+  const Result<std::string, int> canonical = canonicalize(folder);
+  // A file where the folder should be would only ever yield a useless watch.
+  if (canonical) return is_directory(canonical.value()) ? std::optional(canonical.value()) : std::nullopt;
+  if (canonical.error() != ENOENT) return std::nullopt;
+  return would_be_canonical(folder);
+}
+
+std::string parent_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
 }  // namespace
 
-WatchSet resolve_watch_set(const std::vector<std::string>& requested,
-                           const std::function<bool(const std::string&)>& in_scope) {
+WatchSet resolve_watch_set(const std::vector<std::string>& requested, const ScopeTop& top_of) {
   WatchSet set;
   for (const std::string& path : requested) {
     const auto split = split_parent(path);
     if (!split) continue;
-    const Result<std::string, int> folder = canonicalize(split->first);
-    // A file where the folder should be would only ever yield a useless watch.
-    if (!folder || !is_directory(folder.value()) || !in_scope(folder.value())) continue;
-    set.files.push_back(join_path(folder.value(), split->second));
-    if (std::find(set.folders.begin(), set.folders.end(), folder.value()) == set.folders.end()) {
-      set.folders.push_back(folder.value());
-    }
+    const std::optional<std::string> folder = resolve_folder(split->first);
+    if (!folder) continue;
+    const std::optional<std::string> top = top_of(*folder);
+    if (!top) continue;
+    set.files.push_back({path, join_path(*folder, split->second)});
+    const auto same = [&](const WatchedFolder& f) { return f.path == *folder; };
+    if (std::none_of(set.folders.begin(), set.folders.end(), same)) set.folders.push_back({*folder, *top});
   }
   return set;
 }
 
-std::vector<std::string> changed_files(const std::vector<std::string>& watched, const std::vector<FsEvent>& events) {
+std::vector<std::string> changed_files(const std::vector<WatchedFile>& watched, const std::vector<FsEvent>& events) {
   std::set<std::string> touched;
+  std::set<std::string> folders;
   for (const FsEvent& event : events) {
-    for (const std::string& path : event.paths) touched.insert(normalized(path));
+    for (const std::string& path : event.paths)
+      (is_folder_event(event.kind) ? folders : touched).insert(normalized(path));
   }
   std::vector<std::string> changed;
-  for (const std::string& file : watched) {
-    if (!touched.contains(normalized(file))) continue;
-    if (std::find(changed.begin(), changed.end(), file) == changed.end()) changed.push_back(file);
+  for (const WatchedFile& file : watched) {
+    const std::string path = normalized(file.path);
+    if (!touched.contains(path) && !folders.contains(parent_of(path))) continue;
+    if (std::find(changed.begin(), changed.end(), file.requested) == changed.end()) changed.push_back(file.requested);
   }
   return changed;
 }

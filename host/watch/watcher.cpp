@@ -6,6 +6,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <system_error>
@@ -19,20 +20,6 @@ using Clock = Debouncer::Clock;
 
 constexpr std::size_t kMaxDrain = 1 << 20;
 constexpr auto kRetryPause = std::chrono::milliseconds(50);
-
-// Everything that can happen to an entry of the folder or to the folder
-// itself. IN_ONLYDIR makes a folder replaced by a file fail registration
-// instead of silently watching the file.
-constexpr std::uint32_t kWatchMask = IN_CREATE | IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO |
-                                     IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
-
-std::string describe_add_failure(const std::string& folder, int error) {
-  if (error == ENOSPC) {
-    return "the system limit on watched folders was reached (raise fs.inotify.max_user_watches): " +
-           os_error_text(error);
-  }
-  return "cannot watch " + folder + ": " + os_error_text(error);
-}
 
 std::string describe_init_failure(int error) {
   if (error == EMFILE) {
@@ -54,20 +41,22 @@ std::optional<timespec> timeout_until(std::optional<Clock::time_point> deadline)
 }  // namespace
 
 Watcher::Watcher(Key /*key*/, Fd inotify, Fd wake, DebounceTimes times, BatchCallback callback)
-    : inotify_(std::move(inotify)), wake_(std::move(wake)), debouncer_(times), callback_(std::move(callback)) {}
+    : inotify_(std::move(inotify)),
+      wake_(std::move(wake)),
+      registry_(inotify_.get(), translator_),
+      debouncer_(times),
+      callback_(std::move(callback)) {}
 
-Result<std::unique_ptr<Watcher>> Watcher::start(const std::vector<std::string>& folders, DebounceTimes times,
+Result<std::unique_ptr<Watcher>> Watcher::start(const std::vector<WatchedFolder>& folders, DebounceTimes times,
                                                 BatchCallback callback) {
   Fd inotify(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
   if (inotify.get() < 0) return fail(describe_init_failure(errno));
   Fd wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
   if (wake.get() < 0) return fail(describe_init_failure(errno));
   auto watcher = std::make_unique<Watcher>(Key{}, std::move(inotify), std::move(wake), times, std::move(callback));
-  for (const std::string& folder : folders) {
-    // Returning drops the watcher, and closing its descriptor removes the
-    // folders registered so far.
-    if (Status<> added = watcher->add_folder(folder); !added) return fail(std::move(added).error());
-  }
+  // Returning drops the watcher, and closing its descriptor removes the
+  // folders registered so far.
+  if (Status<> added = watcher->registry_.start(folders); !added) return fail(std::move(added).error());
   try {
     watcher->thread_ = std::thread([raw = watcher.get()] { raw->run(); });
     // Named here rather than inside run(), so it carries its name from the
@@ -79,15 +68,11 @@ Result<std::unique_ptr<Watcher>> Watcher::start(const std::vector<std::string>& 
   return watcher;
 }
 
-Status<> Watcher::add_folder(const std::string& folder) {
-  const int descriptor = ::inotify_add_watch(inotify_.get(), folder.c_str(), kWatchMask);
-  if (descriptor < 0) return fail(describe_add_failure(folder, errno));
-  translator_.watch(descriptor, folder);
-  return Done{};
-}
-
 Watcher::~Watcher() {
   if (thread_.joinable()) {
+    // The flag is what the thread checks on every turn, so it stops even when
+    // waiting itself keeps failing; the wake-up only cuts a wait short.
+    stopping_.store(true);
     const std::uint64_t one = 1;
     (void)!::write(wake_.get(), &one, sizeof one);
     thread_.join();
@@ -97,7 +82,7 @@ Watcher::~Watcher() {
 void Watcher::run() {
   bool reading = true;
   bool wait_failed = false;
-  for (;;) {
+  while (!stopping_.load()) {
     const std::optional<Clock::time_point> deadline = debouncer_.next_examination();
     const std::optional<timespec> timeout = timeout_until(deadline);
     pollfd fds[2] = {{wake_.get(), POLLIN, 0}, {inotify_.get(), static_cast<short>(reading ? POLLIN : 0), 0}};
@@ -141,9 +126,44 @@ bool Watcher::drain(Clock::time_point now) {
   }
   WatchBatch out;
   translator_.translate(records, out);
-  for (FsEvent& event : out.events) debouncer_.add(std::move(event), now);
+  take_events(std::move(out.events), now);
   for (std::string& error : out.errors) debouncer_.add_error(std::move(error));
   return healthy;
+}
+
+void Watcher::take_events(std::vector<FsEvent> events, Clock::time_point now) {
+  const std::vector<std::string>& watched = registry_.watched();
+  const auto in_watched_folder = [&](const std::string& path) {
+    const std::string folder = path.substr(0, std::max<std::size_t>(path.rfind('/'), 1));
+    return std::find(watched.begin(), watched.end(), folder) != watched.end();
+  };
+  bool follow = false;
+  bool overflowed = false;
+  for (FsEvent& event : events) {
+    if (event.kind == FsEventKind::QueueOverflow) {
+      overflowed = true;
+      continue;
+    }
+    follow = follow || std::any_of(event.paths.begin(), event.paths.end(),
+                                   [&](const std::string& path) { return registry_.is_followed(path); });
+    // Entries of the folders above the watched ones matter only for following.
+    const bool wanted =
+        is_folder_event(event.kind) || std::any_of(event.paths.begin(), event.paths.end(), in_watched_folder);
+    if (wanted) debouncer_.add(std::move(event), now);
+  }
+  if (follow || overflowed) {
+    FolderRegistry::Resync resync = registry_.resync();
+    for (std::string& folder : resync.gone) debouncer_.add({FsEventKind::FolderGone, {std::move(folder)}}, now);
+    for (std::string& folder : resync.returned) {
+      debouncer_.add({FsEventKind::FolderReturned, {std::move(folder)}}, now);
+    }
+    for (std::string& error : resync.errors) debouncer_.add_error(std::move(error));
+  }
+  // What the kernel dropped is unknown, so every watched file may have
+  // changed: the page reads what it shows again and checks what is missing.
+  if (overflowed) {
+    for (const std::string& folder : watched) debouncer_.add({FsEventKind::FolderRescan, {folder}}, now);
+  }
 }
 
 }  // namespace lumvar

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { buildBenchDocument, measureRender } from "./benchRender";
+import { buildBenchDocument, buildMathBenchDocument, measureMath, measureRender } from "./benchRender";
 import { REGISTERED_LANGUAGES } from "../document/highlight";
+import { renderMarkdownFragment } from "../document/pipeline";
 
 describe("buildBenchDocument", () => {
   it("builds the same realistic megabyte every time", () => {
@@ -33,4 +34,22 @@ describe("buildBenchDocument", () => {
       "layout",
     ]);
   });
+});
+
+describe("buildMathBenchDocument", () => {
+  it("spreads the formulas asked for through the benchmark document, and the benchmark typesets them all", async () => {
+    const text = buildMathBenchDocument(30, 4, buildBenchDocument(40_000, 4));
+    expect(text.startsWith("# Benchmark document")).toBe(true);
+    const placed = document.createElement("div");
+    placed.append(renderMarkdownFragment(text));
+    expect(placed.querySelectorAll("span.lumvar-math[data-math-style='inline']")).toHaveLength(30);
+    expect(placed.querySelectorAll("div.lumvar-math")).toHaveLength(4);
+
+    const plain = buildBenchDocument(5_000, 1);
+    const body = document.createElement("div");
+    const timings = await measureMath(body, 1, plain, `${plain}\nCost $x^2$ and\n\n$$\n\\frac{1}{2}\n$$\n`);
+    expect(timings.formulas).toBe(2);
+    expect(body.querySelectorAll(".lumvar-math[data-math-state='drawn']")).toHaveLength(2);
+    expect(timings.typesetMs[0]).toBeGreaterThan(0);
+  }, 60_000);
 });

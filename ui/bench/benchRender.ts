@@ -1,5 +1,7 @@
 import MarkdownIt from "markdown-it";
 import { forgetHighlights, REGISTERED_LANGUAGES } from "../document/highlight";
+import { loadKatex } from "../document/katexLoader";
+import { forgetMath } from "../document/mathPass";
 import { renderDocumentBody, type RenderTarget } from "../document/renderCycle";
 
 // Building blocks for the render benchmark that runs inside the real web view:
@@ -195,5 +197,107 @@ export function measureRender(body: HTMLElement, text: string, runs = 5): Render
         [median(times), median(againPhases.get(phase) ?? [])],
       ]),
     ),
+  };
+}
+
+function inlineFormula(index: number): string {
+  return [
+    `$x_{${index}}^2 + y_{${index}}^2 = r^2$`,
+    `$\\frac{${index}}{n+1}$`,
+    `$\\alpha_{${index}} \\leq \\sqrt{\\beta + ${index}}$`,
+    `$\\mathbb{E}[X_{${index}}] = \\mu$`,
+  ][index % 4] as string;
+}
+
+function displayFormula(index: number): string {
+  return (
+    `$$\n\\sum_{k=1}^{${index + 10}} \\frac{k^2}{k + ${index}} = ` +
+    `\\int_0^{${index + 1}} \\left( t^2 + \\frac{1}{1+t} \\right) dt\n$$\n`
+  );
+}
+
+/**
+ * The render benchmark's document (or `base`) with `inline` formulas in paragraphs of
+ * ten and `display` formula blocks, spread evenly through its sections.
+ * Every formula differs, so none is typeset from memory of another.
+ */
+export function buildMathBenchDocument(inline = 200, display = 20, base = buildBenchDocument()): string {
+  const sections = base.split("\n## ");
+  const paragraphs = Math.ceil(inline / 10);
+  const inserts = Math.max(paragraphs, display);
+  const out: string[] = [];
+  let formula = 0;
+  sections.forEach((text, i) => {
+    out.push(i === 0 ? text : `## ${text}`);
+    const from = Math.floor((i * inserts) / sections.length);
+    const to = Math.floor(((i + 1) * inserts) / sections.length);
+    for (let at = from; at < to; at += 1) {
+      if (at < paragraphs) {
+        const count = Math.min(10, inline - formula);
+        const words = Array.from({ length: count }, (_, k) => `term ${k} is ${inlineFormula(formula + k)}`);
+        formula += count;
+        out.push(`With ${words.join(", and ")}.\n`);
+      }
+      if (at < display) out.push(displayFormula(at));
+    }
+  });
+  return out.join("\n");
+}
+
+export interface MathTimings {
+  /** The whole cycle of the document without formulas, in milliseconds (median). */
+  readonly plainMs: number;
+  /** The whole cycle of the same document with formulas, none remembered, in milliseconds (median). */
+  readonly mathMs: number;
+  /** The document with formulas rendered once more, as on a reload, in milliseconds (median). */
+  readonly againMs: number;
+  /** The "math" step alone, first and again, in milliseconds (median). */
+  readonly typesetMs: readonly [first: number, again: number];
+  readonly formulas: number;
+}
+
+/**
+ * Makes sure KaTeX is in, then times the cycle of the benchmark document
+ * without and with formulas, alternating.
+ */
+export async function measureMath(
+  body: HTMLElement,
+  runs = 5,
+  plainText = buildBenchDocument(),
+  mathText = buildMathBenchDocument(),
+): Promise<MathTimings> {
+  await loadKatex();
+  const target = (content: string): RenderTarget => ({
+    filePath: "/bench/doc.md",
+    content,
+    roots: ["/bench"],
+    copyText: () => Promise.resolve(),
+    onNotice: () => undefined,
+  });
+  const plain: number[] = [];
+  const first: number[] = [];
+  const again: number[] = [];
+  const phases = new Map<string, number[]>();
+  const againPhases = new Map<string, number[]>();
+  for (let run = 0; run < runs; run += 1) {
+    forgetHighlights();
+    let at = performance.now();
+    cycle(body, target(plainText), () => undefined);
+    plain.push(performance.now() - at);
+    forgetHighlights();
+    forgetMath();
+    at = performance.now();
+    cycle(body, target(mathText), phaseClock(phases));
+    first.push(performance.now() - at);
+    at = performance.now();
+    cycle(body, target(mathText), phaseClock(againPhases));
+    again.push(performance.now() - at);
+  }
+  return {
+    plainMs: median(plain),
+    mathMs: median(first),
+    againMs: median(again),
+    typesetMs: [median(phases.get("math") ?? []), median(againPhases.get("math") ?? [])],
+    formulas: body.querySelectorAll(".lumvar-math").length,
   };
 }

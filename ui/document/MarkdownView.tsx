@@ -10,6 +10,7 @@ import {
   type LinkContext,
 } from "./links";
 import { scheduleDiagramPass } from "./diagramPass";
+import { scheduleMathPass } from "./mathPass";
 import { applyImagePolicy } from "./images";
 import { MIN_OUTLINE_HEADINGS } from "./outline";
 import { OutlinePanel } from "./OutlinePanel";
@@ -81,6 +82,8 @@ function hostCopyText(text: string): Promise<unknown> {
  * never touches the body's children. Where passes plug in:
  * - diagrams: after the frame, when the body holds `pre > code.language-mermaid`,
  *   replacing those blocks and then giving them copy and zoom buttons;
+ * - math: typeset during the render once KaTeX is loaded; before that, the
+ *   first document with formulas loads it and typesets them when it arrives;
  * - find bar (`search-bar`) and outline (`aside.outline`): siblings of the
  *   scroller; the search marks hits in the body after paint, the outline
  *   takes its headings at each render and follows the scroller's frames;
@@ -167,9 +170,15 @@ export function MarkdownView(props: MarkdownViewProps) {
     latest.current.onOutlineAvailable?.(available);
     scrollMemory.afterRender(previous, current);
     previousRender.current = current;
-    // Diagrams arrive after the text is on screen; the next render or the
-    // view's removal cancels a pass still running.
-    return scheduleDiagramPass(body, {
+    // Formulas, on the first document that has any, and diagrams arrive
+    // after the text is on screen; the next render or the view's removal
+    // cancels a pass still running.
+    const cancelMath = scheduleMathPass(body, {
+      onNotice: (text) => latest.current.onNotice(text),
+      // Typeset formulas change the blocks' heights, as drawn diagrams do.
+      afterDrawn: () => scrollMemory.afterDiagrams(),
+    });
+    const cancelDiagrams = scheduleDiagramPass(body, {
       copyText: (text) => (latest.current.onCopyText ?? hostCopyText)(text),
       onNotice: (text) => latest.current.onNotice(text),
       onZoomFigure: (svg) => latest.current.onZoomFigure?.(svg),
@@ -179,6 +188,10 @@ export function MarkdownView(props: MarkdownViewProps) {
       // block index and puts the reader back unless they have scrolled since.
       afterDrawn: () => scrollMemory.afterDiagrams(),
     });
+    return () => {
+      cancelMath();
+      cancelDiagrams();
+    };
   }, [filePath, content, plain, themeTick, scrollMemory, session, outline]);
 
   // Clicks, middle clicks and context menus on the body; the page itself never navigates.

@@ -42,6 +42,19 @@ describe("BlockIndex", () => {
     expect(index.sourceLines).toEqual([0, 4, 8, 10, 10, 14, 18, 18, 18]);
   });
 
+  it("leaves out blocks whose line comes before one above them, so its lines stay in order", () => {
+    // Footnote definitions, drawn at the end, written in the middle.
+    const body = bodyOf(`
+      <p data-source-line="0">intro</p>
+      <p data-source-line="8">end</p>
+      <section class="footnotes"><ol><li data-source-line="4"><p data-source-line="4">note</p></li></ol></section>
+      <p data-source-line="2">raw HTML claiming an early line</p>
+      <p data-source-line="12">after</p>`);
+    const index = new BlockIndex();
+    index.rebuild(body);
+    expect(index.sourceLines).toEqual([0, 8, 12]);
+  });
+
   it("clamps its hint into the rebuilt list", () => {
     const index = new BlockIndex();
     index.rebuild(

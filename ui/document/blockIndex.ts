@@ -8,7 +8,8 @@ const INSIDE_CLOSED_DETAILS = "details:not([open]) > :not(summary)";
  * The rendered blocks that can anchor a reading position: every element of
  * the body with a numeric `data-source-line` and a height above 0, in
  * document order, beside their lines. Blocks inside a closed `details` drop
- * out until it opens and the index is rebuilt.
+ * out until it opens and the index is rebuilt, and so do blocks whose line
+ * comes before that of a block above them.
  */
 export class BlockIndex implements BlockLookup {
   private elements: HTMLElement[] = [];
@@ -35,6 +36,10 @@ export class BlockIndex implements BlockLookup {
       const line = readSourceLine(element, SOURCE_LINE);
       if (line === null || element.offsetHeight <= 0) continue;
       if (folded && element.closest(INSIDE_CLOSED_DETAILS)) continue;
+      // Lookups search the lines in order. Footnote definitions are shown at
+      // the end but written anywhere, and raw HTML may carry any line at all:
+      // a block earlier in the file than the one above it cannot anchor.
+      if (line < (lines[lines.length - 1] ?? 0)) continue;
       elements.push(element);
       lines.push(line);
     }

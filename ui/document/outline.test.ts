@@ -56,6 +56,22 @@ describe("collectHeadings", () => {
     expect(elements[2]?.localName).toBe("h6");
   });
 
+  it("names a formula in a heading by its TeX source, typeset or not", () => {
+    const body = document.createElement("div");
+    body.innerHTML =
+      '<h2>Cost <span class="lumvar-math" data-math-state="drawn"><span class="katex"><span class="katex-mathml">' +
+      '<math><semantics><mi>n</mi><annotation encoding="application/x-tex">O(n)</annotation></semantics></math></span>' +
+      '<span class="katex-html" aria-hidden="true">O(n)</span></span></span> bound</h2>' +
+      '<h2>Then <span class="lumvar-math">x^2</span></h2>' +
+      '<h2>Broken <span class="lumvar-math" data-math-state="error"><code class="lumvar-math-source">\\frac{</code>' +
+      '<span class="lumvar-math-error">KaTeX parse error</span></span></h2>';
+    expect(collectHeadings(body).entries.map((entry) => entry.text)).toEqual([
+      "Cost O(n) bound",
+      "Then x^2",
+      "Broken \\frac{",
+    ]);
+  });
+
   it.each([
     ["", false],
     ["<h1>One</h1><p>h2 in text</p>", false],

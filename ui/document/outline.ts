@@ -28,9 +28,22 @@ export function collectHeadings(body: ParentNode): DocumentHeadings {
   );
   const entries = elements.map((element) => ({
     level: Number(element.localName.slice(1)),
-    text: element.textContent ?? "",
+    text: headingText(element),
   }));
   return { entries, elements };
+}
+
+// A typeset formula holds its glyphs twice over (as MathML and as styled
+// text) and its TeX source once more; the outline names it by the source,
+// as it was written.
+function headingText(element: HTMLElement): string {
+  if (!element.querySelector(".lumvar-math")) return element.textContent ?? "";
+  const copy = element.cloneNode(true) as HTMLElement;
+  for (const formula of copy.querySelectorAll(".lumvar-math")) {
+    const source = formula.querySelector("annotation, .lumvar-math-source");
+    if (source) formula.textContent = source.textContent;
+  }
+  return copy.textContent ?? "";
 }
 
 export const hasOutline = (headings: DocumentHeadings): boolean =>

@@ -1,10 +1,14 @@
 import DOMPurify from "dompurify";
 import MarkdownIt from "markdown-it";
 import anchor from "markdown-it-anchor";
+import { full as emoji } from "markdown-it-emoji";
 import taskLists from "markdown-it-task-lists";
 import { translate } from "../i18n/i18n";
+import { addAlerts } from "./alerts";
+import { addFootnotes } from "./footnotes";
 import { splitFrontMatter } from "./frontMatter";
 import { highlightCode } from "./highlight";
+import { addMath } from "./math";
 import { addSourceLines, type RenderEnv } from "./sourceLines";
 import { addTagFilter } from "./tagFilter";
 import { wellFormed } from "./wellFormed";
@@ -33,6 +37,13 @@ md.linkify.set({ fuzzyLink: false, fuzzyEmail: false });
 md.use(taskLists, { enabled: false });
 md.use(anchor, { slugify: headingSlug });
 addTagFilter(md);
+// What GitHub draws beyond the basics; each new block keeps the lines it came
+// from, so the source-line rule still comes last.
+addAlerts(md);
+addFootnotes(md);
+addMath(md);
+// Shortcodes only: GitHub leaves emoticons such as ":)" as they are written.
+md.use(emoji, { shortcuts: {} });
 addSourceLines(md);
 
 // Form controls and dialogs have no business in a read-only document; the
@@ -40,7 +51,10 @@ addSourceLines(md);
 // the fragment as body content from its first character: otherwise a style
 // element at the very start of a document would land in the parser's head
 // and be lost.
-const SANITISE = { FORBID_TAGS: ["form", "button", "select", "textarea", "dialog"], FORCE_BODY: true };
+export const DOCUMENT_SANITISE = {
+  FORBID_TAGS: ["form", "button", "select", "textarea", "dialog"],
+  FORCE_BODY: true,
+};
 
 /** The anchor plug-in's own slug rule, made safe for text with lone surrogates. */
 function headingSlug(text: string): string {
@@ -49,7 +63,7 @@ function headingSlug(text: string): string {
 
 /** Renders one document to a sanitised HTML fragment. Never throws. */
 export function renderMarkdown(text: string): string {
-  return DOMPurify.sanitize(renderUnsafe(text), SANITISE);
+  return DOMPurify.sanitize(renderUnsafe(text), DOCUMENT_SANITISE);
 }
 
 /**
@@ -61,7 +75,7 @@ export function renderMarkdown(text: string): string {
 export function renderMarkdownFragment(text: string, mark?: PhaseMark): DocumentFragment {
   const html = renderUnsafe(text);
   mark?.("markdown + highlight");
-  const fragment = DOMPurify.sanitize(html, { ...SANITISE, RETURN_DOM_FRAGMENT: true });
+  const fragment = DOMPurify.sanitize(html, { ...DOCUMENT_SANITISE, RETURN_DOM_FRAGMENT: true });
   mark?.("sanitise");
   // The sanitiser gives nothing only for input the HTML parser cannot take, which rendered text never is.
   return fragment ?? document.createDocumentFragment();

@@ -2,6 +2,8 @@ import { translate } from "../i18n/i18n";
 import { addCopyButtons } from "./copyButtons";
 import { linkFileNames } from "./fileLinks";
 import { applyImagePolicy } from "./images";
+import { loadedKatex } from "./katexLoader";
+import { typesetMath } from "./mathPass";
 import { PLAIN_TEXT_THRESHOLD, renderMarkdownFragment, type PhaseMark } from "./pipeline";
 
 /** About this many characters go into one block of a plain-text document. */
@@ -129,6 +131,14 @@ export function renderDocumentBody(body: HTMLElement, target: RenderTarget, mark
     return true;
   }
   const fragment = renderMarkdownFragment(content, mark);
+  // Once KaTeX is in, formulas are typeset before the document is shown, so
+  // a reload never flashes their source; the first document with math waits
+  // for the library instead (scheduleMathPass).
+  const katex = loadedKatex();
+  if (katex) {
+    typesetMath(fragment, katex);
+    mark?.("math");
+  }
   applyImagePolicy(fragment, filePath, roots);
   mark?.("image policy");
   linkFileNames(fragment, filePath, roots);

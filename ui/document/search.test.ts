@@ -57,6 +57,16 @@ describe("highlightMatches", () => {
     expect(body.querySelector("svg mark")).toBeNull();
   });
 
+  it("skips a typeset formula's MathML, which the reader never sees", () => {
+    const body = document.createElement("div");
+    body.innerHTML =
+      '<p>sum <span class="katex"><span class="katex-mathml"><math><semantics><mi>sum</mi>' +
+      '<annotation encoding="application/x-tex">\\sum</annotation></semantics></math></span>' +
+      '<span class="katex-html" aria-hidden="true"><span class="mop">sum</span></span></span></p>';
+    expect(highlightMatches(body, "sum").map((hit) => hit.parentElement?.className)).toEqual(["", "mop"]);
+    expect(body.querySelector(".katex-mathml mark")).toBeNull();
+  });
+
   it("finds nothing for an empty query", () => {
     const body = rendered("some text");
     expect(highlightMatches(body, "")).toEqual([]);

@@ -29,14 +29,15 @@ export function foldCase(text: string): string {
  * insensitively, and gives the hits in document order. Each text node is
  * searched on its own, so a match never spans an element boundary (half a
  * word in bold finds nothing); matches do not overlap; at most
- * MAX_SEARCH_HITS are made. Text inside svg (diagrams) is not searched.
+ * MAX_SEARCH_HITS are made. Text inside svg (diagrams) and formulas' MathML is
+ * not searched.
  * `query` is expected trimmed; an empty one finds nothing.
  */
 export function highlightMatches(body: HTMLElement, query: string): HTMLElement[] {
   const hits: HTMLElement[] = [];
   if (query.length === 0) return hits;
   const needle = foldCase(query);
-  const drawn = textInSvg(body);
+  const drawn = unseenText(body);
   // A plain text walk: a filter would call back into script for every node,
   // which costs several times the walk itself in a long document. The walk
   // is lazy, so a one-letter query stops at the limit.
@@ -52,13 +53,18 @@ export function highlightMatches(body: HTMLElement, query: string): HTMLElement[
   return hits;
 }
 
-/** The text nodes inside the body's svg elements: diagram labels and styles, not the document's text. */
-function textInSvg(body: HTMLElement): Set<Node> {
+/**
+ * The text nodes inside the body's svg elements (diagram labels and styles)
+ * and inside typeset formulas' MathML, which is there for screen readers and
+ * never seen: neither is the document's visible text.
+ */
+function unseenText(body: HTMLElement): Set<Node> {
   const nodes = new Set<Node>();
-  for (const svg of body.getElementsByTagName("svg")) {
+  const hidden = [...body.getElementsByTagName("svg"), ...body.getElementsByClassName("katex-mathml")];
+  for (const container of hidden) {
     // Icons (the copy buttons') hold no text; only diagrams need the walk.
-    if (svg.textContent === "") continue;
-    const walker = body.ownerDocument.createTreeWalker(svg, NodeFilter.SHOW_TEXT);
+    if (container.textContent === "") continue;
+    const walker = body.ownerDocument.createTreeWalker(container, NodeFilter.SHOW_TEXT);
     while (walker.nextNode()) nodes.add(walker.currentNode);
   }
   return nodes;

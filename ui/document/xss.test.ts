@@ -1,7 +1,8 @@
-import { describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 import corpus from "./fixtures/xss-corpus.json";
 import { addZoomButtons } from "./diagrams";
 import { applyImagePolicy } from "./images";
+import { loadKatex } from "./katexLoader";
 import { handleBodyAuxClick, handleBodyClick, handleBodyContextMenu, PendingOpen } from "./links";
 import { renderMarkdown } from "./pipeline";
 import { renderDocumentBody } from "./renderCycle";
@@ -59,6 +60,12 @@ function problems(body: Element): string[] {
 }
 
 describe("known XSS payloads", () => {
+  // The view typesets formulas during the render once KaTeX is in, so every
+  // payload also passes through the math pass and its sanitiser.
+  beforeAll(async () => {
+    await loadKatex();
+  });
+
   it.each(corpus)("$kind: $payload", ({ payload }) => {
     // As a string, and as the view inserts it.
     const parsed = document.createElement("div");

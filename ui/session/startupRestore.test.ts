@@ -185,14 +185,29 @@ describe("start-up restore", () => {
     expect(notices).toEqual([]);
   });
 
-  it("a command that fails outside the folder step ends the restore with a notice, and startupDone is still set", async () => {
-    host.fail.set("load_settings", "Failed to read settings: Permission denied (os error 13)");
-    host.stored.session = sessionText({ roots: ["/w/notes"] });
-    await restore();
-    expect(notices).toEqual(["error: Failed to read settings: Permission denied (os error 13)"]);
-    expect(host.callsOf("add_root")).toEqual([]);
-    expect(store.state.startupDone).toBe(true);
-  });
+  it.each([
+    [
+      "load_settings",
+      "Failed to load settings.json: the text is not a JSON object. The file was kept as /d/settings.json.unreadable",
+    ],
+    [
+      "load_session",
+      "Failed to load session.json: Permission denied (os error 13). The file was kept as /d/session.json.unreadable",
+    ],
+  ])(
+    "a %s that fails costs only that file: one notice, and the other still restores",
+    async (command, error) => {
+      host.stored.settings = settingsText({ theme: "dark" });
+      host.stored.session = sessionText({ roots: ["/w/notes"], openFiles: ["/w/notes/a.md"] });
+      host.fail.set(command, error);
+      await restore();
+      expect(notices).toEqual([`error: ${error}`]);
+      const settingsLost = command === "load_settings";
+      expect(themes).toEqual([settingsLost ? "auto" : "dark"]);
+      expect(listed()).toEqual(settingsLost ? ["/w/notes/a.md"] : []);
+      expect(store.state.startupDone).toBe(true);
+    },
+  );
 
   it("a failed read of the current file skips the right pane", async () => {
     host.stored.settings = settingsText();

@@ -46,10 +46,24 @@ export async function runStartupRestore(deps: StartupDeps): Promise<void> {
   deps.store.update({ startupDone: true });
 }
 
+/**
+ * One stored file's text. A file the host cannot read (it has moved it aside
+ * and says where) costs only its own part of the restore: the notice names
+ * the kept file, and the restore goes on as if the file were not there.
+ */
+async function loadStored(load: () => Promise<unknown>, notify: Notify): Promise<unknown> {
+  try {
+    return await load();
+  } catch (error) {
+    notify("error", describeError(error));
+    return null;
+  }
+}
+
 async function restore(deps: StartupDeps): Promise<void> {
   const { store } = deps;
-  const storedSettings = parseSettingsText(await host.loadSettings());
-  const storedSession = parseSessionText(await host.loadSession());
+  const storedSettings = parseSettingsText(await loadStored(host.loadSettings, deps.notify));
+  const storedSession = parseSessionText(await loadStored(host.loadSession, deps.notify));
   const settings = readSettings(storedSettings);
   store.update({ settings });
   deps.applyTheme(settings.theme);
