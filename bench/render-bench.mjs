@@ -1,7 +1,13 @@
 // The document view's whole render cycle (highlight, sanitise, post-passes,
 // insertion and layout) against markdown-it's bare render of the same 1 MB
-// document, both timed in the same page of the real app's web view.
+// document, both timed in the same page of the real app's web view. Then a
+// 5 MB file, far over the plain-text threshold, opened from the tree as a
+// reader opens it: when its banner and first screen show, and the longest
+// time the page could not answer input meanwhile.
 // Run after a build:  xvfb-run -a node bench/render-bench.mjs [runs]
+import { mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { launch } from "../e2e/lib/harness.js";
 import { benchPageCode } from "./pageCode.mjs";
 
@@ -35,7 +41,7 @@ const MEASURE = `
   })().then((value) => done(JSON.stringify({ ok: true, value })), (error) => done(JSON.stringify({ ok: false, error: String(error) })));`;
 
 const installPageCode = benchPageCode();
-const app = await launch();
+let app = await launch();
 try {
   await installPageCode(app);
   await app.driver.manage().setTimeouts({ script: 600_000 });
@@ -60,4 +66,72 @@ try {
   );
 } finally {
   await app.quit();
+}
+
+// A log-like document of prose lines with a heading now and then, the same on every run.
+function largeDocument(chars) {
+  const words = "the assistant wrote another line of its running log while the reader kept scrolling".split(
+    " ",
+  );
+  const lines = ["# Large log", ""];
+  let size = 0;
+  for (let i = 1; size < chars; i += 1) {
+    const line =
+      i % 40 === 0
+        ? `\n## Step ${i}\n`
+        : Array.from({ length: 6 + (i % 17) }, (_, w) => words[(i * 7 + w * 3) % words.length]).join(" ") +
+          ` \`item_${i}\` see notes/step-${i}.md`;
+    lines.push(line);
+    size += line.length + 1;
+  }
+  return lines.join("\n");
+}
+
+// Clicks the file's row, then samples the page every 5 ms: a gap between two
+// samples is time the page could not have answered a click or a key.
+const OPEN_LARGE = `
+  const done = arguments[arguments.length - 1];
+  const row = [...document.querySelectorAll(".tree-file")].find((b) => b.textContent.includes("large.md"));
+  const start = performance.now();
+  let last = start, longest = 0, banner = null, firstScreen = null, busyShown = null, busyGone = null;
+  const sampler = setInterval(() => {
+    const now = performance.now();
+    longest = Math.max(longest, now - last);
+    last = now;
+    const busy = document.querySelector(".pane-busy");
+    if (busy && busyShown === null) busyShown = now - start;
+    if (!busy && busyShown !== null && busyGone === null) busyGone = now - start;
+    if (banner === null && document.querySelector(".plain-banner") && document.querySelector(".markdown-body pre.lumvar-plain")) {
+      banner = now - start;
+      requestAnimationFrame(() => requestAnimationFrame(() => (firstScreen = performance.now() - start)));
+    }
+    if ((firstScreen !== null && now - start > firstScreen + 3000) || now - start > 120000) {
+      clearInterval(sampler);
+      done(JSON.stringify({ banner, firstScreen, longest, busyShown, busyGone }));
+    }
+  }, 5);
+  row.click();`;
+
+const folder = realpathSync(mkdtempSync(join(tmpdir(), "lumvar-bench-large-")));
+const text = largeDocument(5_000_000);
+writeFileSync(join(folder, "large.md"), text);
+app = await launch({ paths: [folder] });
+try {
+  await app.waitFor(
+    "return [...document.querySelectorAll('.tree-file')].some((b) => b.textContent.includes('large.md'))",
+    20000,
+  );
+  await app.driver.manage().setTimeouts({ script: 180_000 });
+  const shown = JSON.parse(await app.driver.executeAsyncScript(OPEN_LARGE));
+  const at = (value) => (value === null ? "     never" : `${value.toFixed(0).padStart(6)} ms`);
+  console.log(
+    `\nopening a ${(text.length / 1e6).toFixed(2)} M-character file from the tree (plain-text mode):`,
+  );
+  console.log(`  banner and text in the page     ${at(shown.banner)}   (aim: within 1000 ms)`);
+  console.log(`  first screen painted            ${at(shown.firstScreen)}`);
+  console.log(`  busy indicator shown / gone     ${at(shown.busyShown)} / ${at(shown.busyGone)}`);
+  console.log(`  longest time without input      ${at(shown.longest)}   (aim: at most 100 ms)`);
+} finally {
+  await app.quit();
+  rmSync(folder, { recursive: true, force: true });
 }

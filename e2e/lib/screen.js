@@ -32,7 +32,7 @@ export async function until(check, what, timeoutMs = 15000) {
 /** The id of the app's visible top-level window. */
 export function lumvarWindow() {
   return until(
-    () => x11("xdotool", ["search", "--onlyvisible", "--name", "^Lumvar$"]).split("\n")[0],
+    () => x11("xdotool", ["search", "--onlyvisible", "--name", "Lumvar$"]).split("\n")[0],
     "the window",
   );
 }

@@ -67,7 +67,8 @@ describe("commands from the keyboard, the mouse and drops", () => {
   });
 
   it("Ctrl+B hides the sidebar and shows it again", async () => {
-    const sidebarShown = () => app.driver.executeScript("return !!document.querySelector('.sidebar')");
+    const sidebarShown = () =>
+      app.driver.executeScript("return !!document.querySelector('.sidebar:not([hidden])')");
     for (const expected of [false, true]) {
       await pressKeys(id, "ctrl+b");
       await until(async () => (await sidebarShown()) === expected, `the sidebar shown: ${expected}`);
@@ -231,8 +232,8 @@ describe("commands from the keyboard, the mouse and drops", () => {
     assert.deepEqual(await openList(app), listed);
   });
 
-  // Last: the third press hides the window.
-  it("Ctrl+W moves the right file into the main pane, then empties it, then hides the window", async () => {
+  // Last: once no file is left, the press closes the window and Lumvar quits.
+  it("Ctrl+W moves the right file into the main pane, closes files showing the next, then quits", async () => {
     await openFromTree(app, doc("a.md"), "double");
     await paneShows(app, "main", doc("a.md"));
     await openFromTree(app, doc("b.md"), "middle");
@@ -245,14 +246,20 @@ describe("commands from the keyboard, the mouse and drops", () => {
       return shown.right === null && shown.main?.path === doc("b.md");
     }, "b.md to move into the main pane");
 
-    await pressKeys(id, "ctrl+w");
-    await until(async () => (await panes(app)).main === null, "the main pane to empty");
-    const kept = (await openList(app)).find((e) => e.path === doc("b.md"));
-    assert.deepEqual(kept, { path: doc("b.md"), preview: false, missing: false, main: false, right: false });
+    // Each press closes the shown file and shows the next one in the list.
+    for (let left = (await openList(app)).length; left > 0; left -= 1) {
+      const shown = (await panes(app)).main?.path;
+      await pressKeys(id, "ctrl+w");
+      await until(async () => !(await openList(app)).some((e) => e.path === shown), `${shown} to close`);
+      const after = await openList(app);
+      if (after.length > 0)
+        await until(async () => (await panes(app)).main !== null, "the next file to show");
+    }
+    assert.equal((await panes(app)).main, null);
     assert.equal(windowInfo(id).mapped, true);
 
     await pressKeys(id, "ctrl+w");
-    await until(() => !windowInfo(id).mapped, "the window to hide");
+    await until(() => !windowInfo(id).mapped, "the window to close");
     assert.equal(stored(app.dataDir, "settings.json").fontScale, 1);
   });
 });

@@ -7,7 +7,15 @@
 // private session bus, so nothing here can reach another Lumvar.
 import assert from "node:assert/strict";
 import { execFile, execFileSync, spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, realpathSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
+import {
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  realpathSync,
+  rmSync,
+  symlinkSync,
+  writeFileSync,
+} from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -75,7 +83,7 @@ function run(env, tool, args) {
 /** The app's top-level window, once it is on screen. */
 async function mainWindow(desktop) {
   return until(
-    () => desktop.run("xdotool", ["search", "--onlyvisible", "--name", "^Lumvar$"]).split("\n")[0],
+    () => desktop.run("xdotool", ["search", "--onlyvisible", "--name", "Lumvar$"]).split("\n")[0],
     "window",
   );
 }
@@ -109,13 +117,13 @@ async function recordEvents(app) {
   };
 }
 
-async function launchOn(desktop, { env = {}, settings } = {}) {
+async function launchOn(desktop, { env = {}, settings, paths = [] } = {}) {
   let dataDir;
   if (settings !== undefined) {
     dataDir = mkdtempSync(join(tmpdir(), "lumvar-e2e-settings-"));
     writeFileSync(join(dataDir, "settings.json"), settings);
   }
-  const app = await launch({ env: { ...desktop.env, ...env }, dataDir });
+  const app = await launch({ env: { ...desktop.env, ...env }, dataDir, paths });
   await app.waitFor("return document.readyState === 'complete' && !!window.lumvar");
   const quit = app.quit;
   app.quit = async () => {
@@ -187,6 +195,23 @@ describe("the menu bar", () => {
     assert.deepEqual(await events.all(), [
       ["lumvar://always-on-top", true],
       ["lumvar://always-on-top", false],
+    ]);
+  });
+
+  // Alt+letter opens a menu and a letter then chooses its item: Window ▸
+  // Always on _Top, and View ▸ Toggle _Sidebar, which the page hears of.
+  it("opens menus and chooses items by their mnemonics", async () => {
+    await events.clear();
+    await press(desktop, id, "alt+w", "t");
+    await until(() => /_NET_WM_STATE_ABOVE/.test(windowStates(desktop, id)), "keep-above");
+    await press(desktop, id, "alt+w", "t");
+    await until(() => !/_NET_WM_STATE_ABOVE/.test(windowStates(desktop, id)), "keep-above to end");
+    await press(desktop, id, "alt+v", "s");
+    await until(async () => (await events.all()).length === 3, "the sidebar item");
+    assert.deepEqual(await events.all(), [
+      ["lumvar://always-on-top", true],
+      ["lumvar://always-on-top", false],
+      ["lumvar://menu", "toggle-sidebar"],
     ]);
   });
 
@@ -371,7 +396,6 @@ describe("the window at launch", () => {
 describe("one instance per user", () => {
   let desktop;
   let app;
-  let id;
   let events;
   let folder;
   // A plain `lumvar ARGS` on the same display and bus; resolves with its exit
@@ -388,7 +412,7 @@ describe("one instance per user", () => {
     desktop = await startDesktop();
     folder = realpathSync(mkdtempSync(join(tmpdir(), "lumvar-e2e-handover-")));
     app = await launchOn(desktop, { env: { LUMVAR_AUTOMATION_UNIQUE: "1" } });
-    id = await mainWindow(desktop);
+    await mainWindow(desktop);
     events = await recordEvents(app);
   });
   after(async () => {
@@ -423,30 +447,52 @@ describe("one instance per user", () => {
     assert.deepEqual(await events.all(), [["lumvar://open-files", null]]);
     assert.deepEqual(await app.invoke("take_pending_open_paths", {}), { ok: true, value: [] });
   });
+});
 
-  it("hides on the close button, leaving full screen first, and shows again on the next launch", async () => {
-    await press(desktop, id, "F11");
-    await until(() => /_NET_WM_STATE_FULLSCREEN/.test(windowStates(desktop, id)), "full screen");
-    await press(desktop, id, "alt+F4");
-    await until(() => !/_NET_WM_STATE_FULLSCREEN/.test(windowStates(desktop, id)), "full screen to end");
-    assert.equal(windowInfo(desktop, id).mapped, true, "the first close only left full screen");
-
-    await press(desktop, id, "alt+F4");
-    await until(() => !windowInfo(desktop, id).mapped, "the window to hide");
-    assert.deepEqual(
-      await app.invoke("shell:app.version", {}),
-      { ok: true, value: "1.0.0" },
-      "the app still runs",
-    );
-
-    assert.deepEqual(await lumvar([]), { status: 0, stderr: "" });
-    await until(() => windowInfo(desktop, id).mapped, "the window to come back");
+describe("the window's title and closing it", () => {
+  let desktop;
+  let app;
+  let id;
+  let folder;
+  let dataDir;
+  const title = () =>
+    /_NET_WM_NAME\(UTF8_STRING\) = "(.*)"/.exec(desktop.run("xprop", ["-id", id, "_NET_WM_NAME"]))?.[1];
+  before(async () => {
+    desktop = await startDesktop();
+    folder = realpathSync(mkdtempSync(join(tmpdir(), "lumvar-e2e-close-")));
+    writeFileSync(join(folder, "design-note.md"), "# Design note\n");
+    writeFileSync(join(folder, "later.md"), "# Later\n");
+    app = await launchOn(desktop, { paths: [folder], settings: "{}" });
+    dataDir = app.dataDir;
+    id = await mainWindow(desktop);
+  });
+  after(async () => {
+    await app?.quit();
+    desktop?.stop();
+    if (folder) rmSync(folder, { recursive: true, force: true });
   });
 
-  it("hides through hide_main_window too, which always answers null", async () => {
-    assert.deepEqual(await app.invoke("hide_main_window", {}), { ok: true, value: null });
-    await until(() => !windowInfo(desktop, id).mapped, "the window to hide");
-    assert.deepEqual(await lumvar([]), { status: 0, stderr: "" });
-    await until(() => windowInfo(desktop, id).mapped, "the window to come back");
+  const openFromTree = async (name) => {
+    await app.waitFor(
+      `return [...document.querySelectorAll(".tree-file")].some((b) => b.textContent.includes("${name}"))`,
+    );
+    await app.driver.executeScript(
+      `[...document.querySelectorAll(".tree-file")].find((b) => b.textContent.includes("${name}")).click()`,
+    );
+  };
+
+  // The session is written half a second after a change; the close comes
+  // sooner, so only the save on closing can have stored the last file.
+  it("names the main pane's file, then quits on the close button with the session saved", async () => {
+    assert.equal(title(), "Lumvar");
+    await openFromTree("design-note.md");
+    await until(() => title() === "design-note.md — Lumvar", "the file's title");
+    await openFromTree("later.md");
+    await until(() => title() === "later.md — Lumvar", "the next file's title");
+    await press(desktop, id, "alt+F4");
+    await until(() => !desktop.run("xdotool", ["search", "--name", "Lumvar$"]).trim(), "the window to go");
+    const session = JSON.parse(readFileSync(join(dataDir, "session.json"), "utf8"));
+    assert.equal(session.previewFile ?? session.currentFile, join(folder, "later.md"));
+    assert.deepEqual(session.roots, [folder]);
   });
 });

@@ -99,16 +99,20 @@ describe("reload on change", () => {
     await until(async () => (await panes(app)).right === null, "the right pane to close");
     remove(doc("a.md"));
     await until(async () => (await entry(doc("a.md")))?.missing, "the missing mark");
-    await noticeShown(
-      app,
-      "error",
-      "Reload failed (the file may have been deleted or moved): Cannot resolve path: No such file or directory (os error 2)",
-    );
+    await noticeShown(app, "error", "The file was deleted or moved: a.md");
     assert.match((await panes(app)).main.text, /Version 5\./);
+    // The mark stays in the header after the notice has gone.
+    await app.waitFor(
+      "return document.querySelector('.pane:not(.pane-right) .pane-header-missing')?.textContent === 'Deleted or moved'",
+    );
 
     rewrite(doc("a.md"), "# a\n\nBack again.\n");
     await paneShows(app, "main", doc("a.md"), "Back again.");
     await until(async () => (await entry(doc("a.md")))?.missing === false, "the mark to clear");
+    assert.equal(
+      await app.driver.executeScript("return document.querySelector('.pane-header-missing')"),
+      null,
+    );
     assert.match((await panes(app)).main.reloaded, STAMP);
   });
 

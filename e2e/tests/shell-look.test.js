@@ -41,7 +41,7 @@ const TEXTS = {
     placeholder: ["Add Folder…", "Settings"],
     filter: "Filter by file name",
     copied: "Path copied",
-    matches: (n) => `${n} matches`,
+    matches: (n) => (n === 1 ? "1 match" : `${n} matches`),
     menu: ["Open in Right Pane", "Keep Open", "Open in Editor", "Open Containing Folder", "Copy Path"],
   },
   ja: {

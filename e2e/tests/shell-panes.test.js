@@ -165,7 +165,7 @@ describe("the examples folder handed over on the command line", () => {
     seedClipboard("before");
     const root = await row(app, ".tree-root", "examples");
     assert.deepEqual(await contextMenu(app, root), [
-      "Remove Root from List",
+      "Remove Folder from List",
       "Open Containing Folder",
       "Copy Path",
     ]);

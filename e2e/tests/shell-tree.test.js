@@ -219,7 +219,7 @@ describe("two roots both named docs", () => {
     assert.deepEqual(layout, [0, true]);
 
     await contextMenu(app, await row(app, ".tree-root", "docs"));
-    await chooseMenuItem(app, "Remove Root from List");
+    await chooseMenuItem(app, "Remove Folder from List");
     await waitPanes(app, { main: null, right: null });
     await waitOpenList(app, [{ empty: "(click a file to preview)" }]);
     await app.waitFor(

@@ -70,10 +70,9 @@ void hand_over_files(ShellContext& shell, GFile** files, int count) {
 }
 
 bool handle_close_request(DesktopState& desktop) {
-  // Without the session bus nothing could show a hidden window again, so
-  // closing then quits rather than leave an invisible process behind.
-  if (!desktop.window.is_fullscreen() && !desktop.window.can_come_back()) return false;
-  hide_main_window_impl(&desktop.window);
+  // The window stays until the page has saved the session; the quit that
+  // follows ends it.
+  close_main_window_impl(&desktop.window);
   return true;
 }
 

@@ -23,9 +23,9 @@ void run_startup_hook(DesktopState& desktop);
 // Files the desktop handed over (command line, file manager, a second launch).
 void hand_over_files(ShellContext& shell, GFile** files, int count);
 
-// The window's close button. Returns true when the close is refused (the
-// window leaves full screen or is hidden instead), false to let the window
-// close and the app quit.
+// The window's close button. Always refuses the close itself (returns true):
+// the application quits as soon as the page has saved the session, or after a
+// short grace period if the page does not answer.
 bool handle_close_request(DesktopState& desktop);
 
 }  // namespace lumvar

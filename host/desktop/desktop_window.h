@@ -8,11 +8,9 @@ class DesktopWindow {
  public:
   virtual ~DesktopWindow() = default;
   virtual void set_always_on_top(bool on) = 0;
-  virtual bool is_fullscreen() const = 0;
-  virtual void leave_fullscreen() = 0;
-  // Takes the window off the screen the way the desktop's Hide does, while
-  // the process and all its state stay.
-  virtual void hide_application() = 0;
+  // Closing the window ends the application, as closing the last window of
+  // any GNOME app does; the page gets its chance to save the session first.
+  virtual void close_application() = 0;
 };
 
 }  // namespace lumvar

@@ -14,21 +14,25 @@ bool GtkDesktopWindow::is_fullscreen() const {
   return window && (gdk_window_get_state(window) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
 }
 
-void GtkDesktopWindow::leave_fullscreen() {
-  if (shell_.window) gtk_window_unfullscreen(shell_.window);
+GtkDesktopWindow::~GtkDesktopWindow() {
+  if (grace_timer_ != 0) g_source_remove(grace_timer_);
 }
 
-void GtkDesktopWindow::hide_application() {
-  if (!shell_.window) return;
-  if (can_come_back()) {
-    gtk_widget_hide(GTK_WIDGET(shell_.window));
-  } else {
-    gtk_window_iconify(shell_.window);
+void GtkDesktopWindow::close_application() {
+  if (!shell_.app) return;
+  if (grace_timer_ != 0 || !shell_.events || !shell_.events->emit(kCloseRequestedEvent, Json(nullptr))) {
+    g_application_quit(G_APPLICATION(shell_.app));
+    return;
   }
-}
-
-bool GtkDesktopWindow::can_come_back() const {
-  return shell_.app && g_application_get_dbus_connection(G_APPLICATION(shell_.app)) != nullptr;
+  grace_timer_ = g_timeout_add(
+      kCloseGraceMs,
+      +[](gpointer data) -> gboolean {
+        auto& self = *static_cast<GtkDesktopWindow*>(data);
+        self.grace_timer_ = 0;
+        g_application_quit(G_APPLICATION(self.shell_.app));
+        return G_SOURCE_REMOVE;
+      },
+      this);
 }
 
 void GtkDesktopWindow::toggle_fullscreen() {

@@ -35,8 +35,9 @@ void on_standard(GtkMenuItem* item, gpointer data) {
       show_about_dialog(desktop.shell.window);
       return;
     case StandardItem::Hide:
-      desktop.window.hide_application();
-      return;
+      // Minimised, the window keeps its entry in the task bar or dock; hidden
+      // outright it would have no way back.
+      return desktop.window.minimize();
     case StandardItem::Quit:
       g_application_quit(G_APPLICATION(desktop.shell.app));
       return;
@@ -54,7 +55,7 @@ void on_standard(GtkMenuItem* item, gpointer data) {
       return desktop.window.toggle_fullscreen();
     case StandardItem::Minimize:
       return desktop.window.minimize();
-    case StandardItem::Zoom:
+    case StandardItem::Maximize:
       return desktop.window.toggle_maximized();
     case StandardItem::None:
       return;
@@ -66,13 +67,13 @@ GtkWidget* new_item_widget(const MenuItemSpec& spec) {
     case MenuItemKind::Separator:
       return gtk_separator_menu_item_new();
     case MenuItemKind::Check: {
-      GtkWidget* item = gtk_check_menu_item_new_with_label(spec.text.c_str());
+      GtkWidget* item = gtk_check_menu_item_new_with_mnemonic(spec.text.c_str());
       gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), spec.checked ? TRUE : FALSE);
       return item;
     }
     case MenuItemKind::Command:
     case MenuItemKind::Standard:
-      return gtk_menu_item_new_with_label(spec.text.c_str());
+      return gtk_menu_item_new_with_mnemonic(spec.text.c_str());
   }
   return nullptr;
 }
@@ -117,7 +118,7 @@ Result<BuiltMenu> build_menu_impl(DesktopState& desktop, bool japanese, bool alw
   for (const MenuSpec& spec : menu_layout(japanese, always_on_top)) {
     GtkWidget* menu = gtk_menu_new();
     gtk_menu_set_accel_group(GTK_MENU(menu), built.accelerators.get());
-    GtkWidget* title = gtk_menu_item_new_with_label(spec.title.c_str());
+    GtkWidget* title = gtk_menu_item_new_with_mnemonic(spec.title.c_str());
     gtk_menu_item_set_submenu(GTK_MENU_ITEM(title), menu);
     gtk_menu_shell_append(GTK_MENU_SHELL(built.bar.get()), title);
     for (const MenuItemSpec& item : spec.items) {

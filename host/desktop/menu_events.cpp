@@ -10,7 +10,7 @@ namespace lumvar {
 
 void handle_menu_event(std::string_view id, AppState& state, EventSink& events, DesktopWindow* window) {
   if (id == "close-window") {
-    hide_main_window_impl(window);
+    close_main_window_impl(window);
     return;
   }
   if (id == "toggle-always-on-top") {
@@ -28,13 +28,8 @@ void handle_menu_event(std::string_view id, AppState& state, EventSink& events, 
   events.emit(kEventMenu, Json(std::string(id)));
 }
 
-void hide_main_window_impl(DesktopWindow* window) {
-  if (!window) return;
-  if (window->is_fullscreen()) {
-    window->leave_fullscreen();
-    return;
-  }
-  window->hide_application();
+void close_main_window_impl(DesktopWindow* window) {
+  if (window) window->close_application();
 }
 
 }  // namespace lumvar

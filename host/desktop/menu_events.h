@@ -20,8 +20,9 @@ inline constexpr std::array<std::string_view, 14> kForwardedMenuIds = {
 // or null when there is none. Unknown identifiers are ignored.
 void handle_menu_event(std::string_view id, AppState& state, EventSink& events, DesktopWindow* window);
 
-// Hides the application instead of closing anything; in full screen it only
-// leaves full screen, so a second request hides.
-void hide_main_window_impl(DesktopWindow* window);
+// Closes the window, which quits once the page has saved the session. There
+// is no tray icon here, so a hidden window would be a window the user cannot
+// get back; closing therefore always means quitting.
+void close_main_window_impl(DesktopWindow* window);
 
 }  // namespace lumvar

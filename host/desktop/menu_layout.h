@@ -17,13 +17,13 @@ enum class MenuItemKind {
 
 // The standard items the desktop provides itself; they never reach the
 // menu-event handler.
-enum class StandardItem { None, About, Hide, Quit, Undo, Redo, Cut, Copy, Paste, FullScreen, Minimize, Zoom };
+enum class StandardItem { None, About, Hide, Quit, Undo, Redo, Cut, Copy, Paste, FullScreen, Minimize, Maximize };
 
 struct MenuItemSpec {
   MenuItemKind kind = MenuItemKind::Separator;
   std::string id;  // Command and Check items: the identifier the handler receives
   StandardItem standard = StandardItem::None;
-  std::string text;
+  std::string text;         // with its mnemonic marked by an underscore
   std::string accelerator;  // "CmdOrCtrl+O" form; empty for none
   bool checked = false;     // Check items: the initial mark
 };

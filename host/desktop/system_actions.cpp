@@ -166,7 +166,7 @@ void register_system_actions(DesktopState& desktop) {
                [](const Args& args) { return answer(clipboard_write(args.string("text"))); });
   commands.add("print_webview", {}, [&desktop](const Args&) { return print_webview(desktop.shell); });
   commands.add("hide_main_window", {}, [&desktop](const Args&) -> Outcome {
-    hide_main_window_impl(&desktop.window);
+    close_main_window_impl(&desktop.window);
     return Json(nullptr);
   });
 }

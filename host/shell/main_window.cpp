@@ -5,6 +5,7 @@
 
 #include "core/app_info.h"
 #include "desktop/desktop.h"
+#include "shell/context_menu.h"
 #include "shell/shell_operations.h"
 #include "shell/ui_scheme.h"
 
@@ -39,6 +40,13 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return
 void on_view_close(WebKitWebView*, gpointer data) {
   auto& shell = *static_cast<ShellContext*>(data);
   if (shell.automation) g_application_quit(G_APPLICATION(shell.app));
+}
+
+// The page names what it shows in its document title ("note.md — Lumvar");
+// the window, and with it the task bar and window switcher, follows.
+void on_title(WebKitWebView* view, GParamSpec*, gpointer data) {
+  const char* title = webkit_web_view_get_title(view);
+  gtk_window_set_title(GTK_WINDOW(data), title && *title ? title : kProductName);
 }
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
@@ -84,6 +92,8 @@ void create_main_window(ShellContext& shell, DesktopState& desktop, WebKitWebCon
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), &shell);
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), &desktop);
+  g_signal_connect(view, "notify::title", G_CALLBACK(on_title), window);
+  install_context_menu_filter(view);
 
   shell.window = GTK_WINDOW(window);
   shell.menu_slot = GTK_BOX(menu_slot);

@@ -67,6 +67,12 @@ void register_shell_operations(ShellContext& shell) {
     apply_theme(theme);
     return Json(nullptr);
   });
+  // The page's answer to a close request, once the session is saved.
+  ops.add("shell:app.quit", {}, [&shell](const Args&) -> Outcome {
+    // After answering, so the reply still reaches the page.
+    shell.loop->post([&shell] { g_application_quit(G_APPLICATION(shell.app)); });
+    return Json(nullptr);
+  });
   ops.add("shell:opener.open_url", {{"url", ArgType::String}}, open_url);
   ops.add_async("shell:dialog.pick_folder", {},
                 [&shell](const Args&, Responder responder) { pick_folder(shell, std::move(responder)); });

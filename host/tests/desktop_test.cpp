@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -65,22 +66,22 @@ void expect_menus(const std::vector<ShownMenu>& actual, const std::vector<ShownM
 TEST(MenuLayout, EnglishBarMatchesTheProductTables) {
   expect_menus(shown(menu_layout(false, false)),
                {
-                   {"Lumvar", {"About Lumvar", "-", "Hide Lumvar", "-", "Quit Lumvar <CmdOrCtrl+Q>"}},
-                   {"File",
-                    {"Add Folder… [add-folder] <CmdOrCtrl+O>", "-", "Print… [print] <CmdOrCtrl+P>", "-",
-                     "Close File [close-file] <CmdOrCtrl+W>", "Close Window [close-window] <Shift+CmdOrCtrl+W>"}},
-                   {"Edit",
-                    {"Undo <CmdOrCtrl+Z>", "Redo <Shift+CmdOrCtrl+Z>", "-", "Cut <CmdOrCtrl+X>", "Copy <CmdOrCtrl+C>",
-                     "Copy as Markdown [copy-markdown] <Shift+CmdOrCtrl+C>", "Paste <CmdOrCtrl+V>", "-",
-                     "Select All [select-all] <CmdOrCtrl+A>"}},
-                   {"View",
-                    {"Toggle Sidebar [toggle-sidebar] <CmdOrCtrl+B>", "Toggle Right Pane [toggle-right-pane]",
-                     "Toggle Outline [toggle-outline]", "-", "Next Change [next-change] <Alt+Down>",
-                     "Previous Change [previous-change] <Alt+Up>", "-", "Zoom In [zoom-in] <CmdOrCtrl+=>",
-                     "Zoom Out [zoom-out] <CmdOrCtrl+->", "Actual Size [actual-size] <CmdOrCtrl+0>", "-",
-                     "Toggle Full Screen <F11>"}},
-                   {"Window", {"Always on Top [toggle-always-on-top]", "-", "Minimize", "Zoom"}},
-                   {"Help", {"Lumvar Website [help-website]"}},
+                   {"_Lumvar", {"_About Lumvar", "-", "_Hide Lumvar", "-", "_Quit Lumvar <CmdOrCtrl+Q>"}},
+                   {"_File",
+                    {"_Add Folder… [add-folder] <CmdOrCtrl+O>", "-", "_Print… [print] <CmdOrCtrl+P>", "-",
+                     "_Close File [close-file] <CmdOrCtrl+W>", "Close _Window [close-window] <Shift+CmdOrCtrl+W>"}},
+                   {"_Edit",
+                    {"_Undo <CmdOrCtrl+Z>", "_Redo <Shift+CmdOrCtrl+Z>", "-", "Cu_t <CmdOrCtrl+X>",
+                     "_Copy <CmdOrCtrl+C>", "Copy as _Markdown [copy-markdown] <Shift+CmdOrCtrl+C>",
+                     "_Paste <CmdOrCtrl+V>", "-", "Select _All [select-all] <CmdOrCtrl+A>"}},
+                   {"_View",
+                    {"Toggle _Sidebar [toggle-sidebar] <CmdOrCtrl+B>", "Toggle _Right Pane [toggle-right-pane]",
+                     "Toggle _Outline [toggle-outline]", "-", "_Next Change [next-change] <Alt+Down>",
+                     "_Previous Change [previous-change] <Alt+Up>", "-", "Zoom _In [zoom-in] <CmdOrCtrl+=>",
+                     "Zoom O_ut [zoom-out] <CmdOrCtrl+->", "A_ctual Size [actual-size] <CmdOrCtrl+0>", "-",
+                     "Toggle _Full Screen <F11>"}},
+                   {"_Window", {"Always on _Top [toggle-always-on-top]", "-", "Mi_nimize", "_Maximize"}},
+                   {"_Help", {"Lumvar _Website [help-website]"}},
                });
 }
 
@@ -88,22 +89,47 @@ TEST(MenuLayout, JapaneseBarMatchesTheProductTables) {
   expect_menus(
       shown(menu_layout(true, false)),
       {
-          {"Lumvar", {"Lumvarについて", "-", "Lumvarを隠す", "-", "Lumvarを終了 <CmdOrCtrl+Q>"}},
-          {"ファイル",
-           {"フォルダを追加… [add-folder] <CmdOrCtrl+O>", "-", "プリント… [print] <CmdOrCtrl+P>", "-",
-            "ファイルを閉じる [close-file] <CmdOrCtrl+W>", "ウインドウを閉じる [close-window] <Shift+CmdOrCtrl+W>"}},
-          {"編集",
-           {"取り消す <CmdOrCtrl+Z>", "やり直す <Shift+CmdOrCtrl+Z>", "-", "カット <CmdOrCtrl+X>",
-            "コピー <CmdOrCtrl+C>", "Markdownとしてコピー [copy-markdown] <Shift+CmdOrCtrl+C>",
-            "ペースト <CmdOrCtrl+V>", "-", "すべてを選択 [select-all] <CmdOrCtrl+A>"}},
-          {"表示",
-           {"サイドバーを表示/非表示 [toggle-sidebar] <CmdOrCtrl+B>", "右ペインを表示/非表示 [toggle-right-pane]",
-            "アウトラインを表示/非表示 [toggle-outline]", "-", "次の変更 [next-change] <Alt+Down>",
-            "前の変更 [previous-change] <Alt+Up>", "-", "拡大 [zoom-in] <CmdOrCtrl+=>", "縮小 [zoom-out] <CmdOrCtrl+->",
-            "実際のサイズ [actual-size] <CmdOrCtrl+0>", "-", "フルスクリーンにする/解除 <F11>"}},
-          {"ウインドウ", {"常に手前に表示 [toggle-always-on-top]", "-", "しまう", "拡大/縮小"}},
-          {"ヘルプ", {"Lumvar 公式サイト [help-website]"}},
+          {"_Lumvar", {"Lumvarについて(_A)", "-", "Lumvarを隠す(_H)", "-", "Lumvarを終了(_Q) <CmdOrCtrl+Q>"}},
+          {"ファイル(_F)",
+           {"フォルダを追加(_A)… [add-folder] <CmdOrCtrl+O>", "-", "プリント(_P)… [print] <CmdOrCtrl+P>", "-",
+            "ファイルを閉じる(_C) [close-file] <CmdOrCtrl+W>",
+            "ウインドウを閉じる(_W) [close-window] <Shift+CmdOrCtrl+W>"}},
+          {"編集(_E)",
+           {"取り消す(_U) <CmdOrCtrl+Z>", "やり直す(_R) <Shift+CmdOrCtrl+Z>", "-", "カット(_T) <CmdOrCtrl+X>",
+            "コピー(_C) <CmdOrCtrl+C>", "Markdownとしてコピー(_M) [copy-markdown] <Shift+CmdOrCtrl+C>",
+            "ペースト(_P) <CmdOrCtrl+V>", "-", "すべてを選択(_A) [select-all] <CmdOrCtrl+A>"}},
+          {"表示(_V)",
+           {"サイドバーを表示/非表示(_S) [toggle-sidebar] <CmdOrCtrl+B>",
+            "右ペインを表示/非表示(_R) [toggle-right-pane]", "アウトラインを表示/非表示(_O) [toggle-outline]", "-",
+             "次の変更(_N) [next-change] <Alt+Down>", "前の変更(_P) [previous-change] <Alt+Up>", "-",
+             "次の変更(_N) [next-change] <Alt+Down>", "前の変更(_P) [previous-change] <Alt+Up>", "-",
+            "拡大(_I) [zoom-in] <CmdOrCtrl+=>", "縮小(_U) [zoom-out] <CmdOrCtrl+->",
+            "実際のサイズ(_C) [actual-size] <CmdOrCtrl+0>", "-", "フルスクリーンにする/解除(_F) <F11>"}},
+          {"ウインドウ(_W)", {"常に手前に表示(_T) [toggle-always-on-top]", "-", "しまう(_N)", "最大化(_M)"}},
+          {"ヘルプ(_H)", {"Lumvar 公式サイト(_W) [help-website]"}},
       });
+}
+
+// Alt+letter must reach exactly one menu of the bar and one item of an open
+// menu; a clash makes GTK cycle between the two instead of acting.
+TEST(MenuLayout, MnemonicsAreDistinctWithinEachLevel) {
+  const auto key_of = [](const std::string& text) {
+    const auto at = text.find('_');
+    EXPECT_NE(at, std::string::npos) << text << " has no mnemonic";
+    EXPECT_EQ(text.find('_', at + 1), std::string::npos) << text << " has two";
+    return at == std::string::npos || at + 1 >= text.size() ? '?' : static_cast<char>(std::tolower(text[at + 1]));
+  };
+  for (const bool japanese : {false, true}) {
+    std::set<char> titles;
+    for (const MenuSpec& menu : menu_layout(japanese, false)) {
+      EXPECT_TRUE(titles.insert(key_of(menu.title)).second) << menu.title;
+      std::set<char> items;
+      for (const MenuItemSpec& item : menu.items) {
+        if (item.kind == MenuItemKind::Separator) continue;
+        EXPECT_TRUE(items.insert(key_of(item.text)).second) << item.text;
+      }
+    }
+  }
 }
 
 TEST(MenuLayout, OnlyTheAlwaysOnTopItemIsACheckItemAndItsMarkFollowsTheFlag) {
@@ -200,14 +226,8 @@ TEST(MenuLayout, JapaneseOnlyForExactlyJa) {
 class FakeWindow : public DesktopWindow {
  public:
   void set_always_on_top(bool on) override { calls.push_back(on ? "above:on" : "above:off"); }
-  bool is_fullscreen() const override { return fullscreen; }
-  void leave_fullscreen() override {
-    fullscreen = false;
-    calls.push_back("leave-fullscreen");
-  }
-  void hide_application() override { calls.push_back("hide"); }
+  void close_application() override { calls.push_back("close"); }
 
-  bool fullscreen = false;
   std::vector<std::string> calls;
 };
 
@@ -270,12 +290,10 @@ TEST_F(MenuEvents, PrintIsStampedBeforeThePageHearsOfIt) {
   EXPECT_FALSE(sink.events.back().print_pending);
 }
 
-TEST_F(MenuEvents, CloseWindowHidesWithoutTellingThePageAndFirstLeavesFullScreen) {
-  window.fullscreen = true;
+// The window itself asks the page to save; the menu sends nothing of its own.
+TEST_F(MenuEvents, CloseWindowClosesTheApplicationWithoutAMenuEvent) {
   choose("close-window");
-  EXPECT_EQ(window.calls, std::vector<std::string>{"leave-fullscreen"});
-  choose("close-window");
-  EXPECT_EQ(window.calls, (std::vector<std::string>{"leave-fullscreen", "hide"}));
+  EXPECT_EQ(window.calls, std::vector<std::string>{"close"});
   EXPECT_TRUE(sink.events.empty());
   choose("close-window", false);  // no window: nothing to do, nothing sent
   EXPECT_TRUE(sink.events.empty());
@@ -313,13 +331,6 @@ TEST_F(MenuEvents, UnknownAndStandardIdentifiersAreIgnored) {
   EXPECT_TRUE(sink.events.empty());
   EXPECT_TRUE(window.calls.empty());
   EXPECT_FALSE(state.always_on_top.load());
-}
-
-TEST(HideMainWindow, HidesOnlyOutsideFullScreenAndToleratesNoWindow) {
-  FakeWindow window;
-  hide_main_window_impl(&window);
-  EXPECT_EQ(window.calls, std::vector<std::string>{"hide"});
-  hide_main_window_impl(nullptr);
 }
 
 // --------------------------------------------------------------- print request

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "shell/context_menu.h"
 #include "shell/drop_target.h"
 #include "shell/page_bridge.h"
 #include "shell/ui_assets.h"
@@ -55,6 +59,47 @@ TEST(EmbeddedUi, ServesTheBuiltPageAndNothingElse) {
   EXPECT_STREQ(ui_content_type("/assets/index-1.js"), "text/javascript");
   EXPECT_STREQ(ui_content_type("/assets/index-1.css"), "text/css");
   EXPECT_STREQ(ui_content_type("/x.unknown"), "application/octet-stream");
+}
+
+// The menu WebKit offers over a selection, trimmed to what works here: the
+// enabled copy and edit actions, with no stray separators.
+TEST(ContextMenu, KeepsOnlyEnabledTextActionsAndTidiesSeparators) {
+  WebKitContextMenu* menu = webkit_context_menu_new();
+  const auto add = [menu](WebKitContextMenuAction action) {
+    webkit_context_menu_append(menu, webkit_context_menu_item_new_from_stock_action(action));
+  };
+  const auto separator = [menu] { webkit_context_menu_append(menu, webkit_context_menu_item_new_separator()); };
+  add(WEBKIT_CONTEXT_MENU_ACTION_GO_BACK);
+  separator();
+  add(WEBKIT_CONTEXT_MENU_ACTION_COPY);
+  separator();
+  separator();
+  add(WEBKIT_CONTEXT_MENU_ACTION_RELOAD);
+  add(WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL);
+  GSimpleAction* highlight = g_simple_action_new("copy-link-with-highlight", nullptr);
+  g_simple_action_set_enabled(highlight, FALSE);
+  webkit_context_menu_append(menu,
+                             webkit_context_menu_item_new_from_gaction(G_ACTION(highlight), "Copy Link", nullptr));
+  add(WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT);
+  separator();
+
+  EXPECT_TRUE(trim_context_menu(menu));
+  std::vector<WebKitContextMenuAction> left;
+  for (GList* at = webkit_context_menu_get_items(menu); at; at = at->next) {
+    auto* item = WEBKIT_CONTEXT_MENU_ITEM(at->data);
+    left.push_back(webkit_context_menu_item_is_separator(item) ? WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION
+                                                               : webkit_context_menu_item_get_stock_action(item));
+  }
+  EXPECT_EQ(left, (std::vector<WebKitContextMenuAction>{WEBKIT_CONTEXT_MENU_ACTION_COPY,
+                                                        WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION,
+                                                        WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL}));
+
+  WebKitContextMenu* nothing = webkit_context_menu_new();
+  webkit_context_menu_append(nothing, webkit_context_menu_item_new_from_stock_action(WEBKIT_CONTEXT_MENU_ACTION_RELOAD));
+  EXPECT_FALSE(trim_context_menu(nothing)) << "an empty menu is not shown";
+  g_object_unref(nothing);
+  g_object_unref(highlight);
+  g_object_unref(menu);
 }
 
 }  // namespace

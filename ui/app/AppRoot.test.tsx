@@ -127,15 +127,20 @@ describe("AppRoot", () => {
     expect(openItems()).toEqual(["open-slot-empty: (click a file to preview)"]);
   });
 
-  it("hides the sidebar from the header and starts its tree afresh when shown again", async () => {
+  // The reader's open folders are where they left them: nothing is listed again.
+  it("hides the sidebar from the header and shows its tree as it was", async () => {
     await click(query(dom, ".placeholder-add"));
     await settle();
     const before = fake.callsOf("list_dir").length;
+    const expanded = () => Array.from(dom.querySelectorAll("[aria-expanded='true']"), (el) => el.textContent);
+    const open = expanded();
     await click(query(dom, ".pane-header-empty .pane-tool"));
-    expect(dom.querySelector(".sidebar")).toBeNull();
+    expect(dom.querySelector(".sidebar:not([hidden])")).toBeNull();
     expect(dom.querySelector(".sidebar-splitter")).toBeNull();
     await click(query(dom, ".pane-header-empty .pane-tool"));
     await settle();
-    expect(fake.callsOf("list_dir").length).toBe(before + 1);
+    expect(dom.querySelector(".sidebar:not([hidden])")).not.toBeNull();
+    expect(fake.callsOf("list_dir").length).toBe(before);
+    expect(expanded()).toEqual(open);
   });
 });

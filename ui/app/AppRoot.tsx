@@ -35,15 +35,14 @@ export function AppRoot() {
       data-locale={state.locale}
     >
       <div className="body" ref={body}>
+        {/* Hidden rather than removed, so the tree keeps its open folders and place. */}
+        <WindowSidebar state={state} actions={actions} hidden={!state.sidebarVisible} />
         {state.sidebarVisible && (
-          <>
-            <WindowSidebar state={state} actions={actions} />
-            <Splitter
-              className="pane-splitter sidebar-splitter"
-              onDragStart={dragSidebar}
-              onDoubleClick={actions.resetSidebarWidth}
-            />
-          </>
+          <Splitter
+            className="pane-splitter sidebar-splitter"
+            onDragStart={dragSidebar}
+            onDoubleClick={actions.resetSidebarWidth}
+          />
         )}
         <WindowContent state={state} store={store} actions={actions} />
       </div>

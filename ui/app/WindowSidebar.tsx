@@ -6,7 +6,15 @@ import type { AppState } from "./appState";
 import { displayOrder } from "./openFiles";
 
 /** The sidebar fed from the application state. */
-export function WindowSidebar({ state, actions }: { state: AppState; actions: AppActions }) {
+export function WindowSidebar({
+  state,
+  actions,
+  hidden = false,
+}: {
+  state: AppState;
+  actions: AppActions;
+  hidden?: boolean;
+}) {
   const { roots, openFiles, unseenChanges } = state;
   const named = useMemo(() => {
     const labels = rootLabels(roots);
@@ -19,6 +27,7 @@ export function WindowSidebar({ state, actions }: { state: AppState; actions: Ap
   return (
     <Sidebar
       width={state.sidebarWidth}
+      hidden={hidden}
       roots={roots}
       openFiles={named}
       currentPath={state.mainDoc?.path ?? null}

@@ -25,6 +25,7 @@ import { trackWindowGeometry } from "../settings/windowGeometry";
 import type { Pane } from "./appState";
 import { showNotice } from "./notices";
 import { showInMain, showInRight } from "./paneOps";
+import { keepWindowTitle, listenCloseRequests } from "./windowClose";
 import type { AppStore } from "./store";
 import { applyTheme } from "./theme";
 
@@ -94,7 +95,7 @@ function startOnce(store: AppStore, loaders: WindowDeps): void {
     windowInnerWidth: () => window.innerWidth,
   };
   // Paths handed over before the page was listening are waiting in the host's queue.
-  void runStartupRestore(deps).then(() => pullPendingOpenPaths(loaders));
+  void runStartupRestore(deps).then(() => pullPendingOpenPaths(loaders, true));
 }
 
 /**
@@ -124,6 +125,15 @@ export function connectWindow(store: AppStore, options: WindowOptions): () => vo
       save: (geometry) => storeWindowGeometry(store, geometry),
     }),
     subscribeHostEvent("lumvar://always-on-top", (on) => void applyAlwaysOnTop(store, on)),
+    keepWindowTitle(store),
+    listenCloseRequests({
+      state: () => store.state,
+      snapshot: sessionSnapshot(store),
+      geometry: {
+        isStartupDone: () => store.state.startupDone,
+        save: (geometry) => storeWindowGeometry(store, geometry),
+      },
+    }),
   ];
   startOnce(store, loaders);
   return () => stops.forEach((stop) => stop());

@@ -116,7 +116,7 @@ describe("closing", () => {
     expect(listed()).toEqual([]);
   });
 
-  it("close-file moves the right file into the main pane, then empties it, then hides the window", async () => {
+  it("close-file moves the right file into the main pane, then closes files showing the next, then the window", async () => {
     await showInMain(store, f("a"), "pin");
     await showInRight(store, f("b"));
     const place = { ratio: 0.4, line: 12, endLine: 14, offset: 3, blockH: 40, atTop: false, atTail: false };
@@ -128,8 +128,12 @@ describe("closing", () => {
     expect(store.memory.scroll.main.get(f("b"))).toEqual(place);
 
     await closeFocusedFile(store);
+    expect(store.state.mainDoc?.path).toBe(f("a"));
+    expect(listed()).toEqual([f("a")]);
+
+    await closeFocusedFile(store);
     expect(store.state.mainDoc).toBeNull();
-    expect(listed()).toEqual([f("a"), f("b")]);
+    expect(listed()).toEqual([]);
     expect(fake.callsOf("hide_main_window")).toHaveLength(0);
 
     await closeFocusedFile(store);

@@ -139,7 +139,7 @@ export async function navigateHistory(store: AppStore, pane: Pane, step: -1 | 1)
   }
 }
 
-/** Close-file command: the focused pane's file goes, then the window. */
+/** Close-file command: the focused pane's file goes and the next open file shows; with none left, the window. */
 export async function closeFocusedFile(store: AppStore): Promise<void> {
   const { focusedPane, mainDoc, rightDoc } = store.state;
   if (focusedPane === "right") {
@@ -156,6 +156,11 @@ export async function closeFocusedFile(store: AppStore): Promise<void> {
     scroll.main.set(rightDoc.path, scroll.right.get(rightDoc.path) ?? defaultScrollPosition());
     closeRight(store);
     await showInMain(store, rightDoc.path, "show");
+    return;
+  }
+  if (hasPath(store.state.openFiles, mainDoc.path)) {
+    // As a browser closes a tab: the file leaves the list and the next one shows.
+    await closeOpenFile(store, mainDoc.path);
     return;
   }
   store.update((s) => ({

@@ -45,4 +45,5 @@ export const shellOps = {
   openUrl: (url: string) => invoke("shell:opener.open_url", { url }),
   pickFolder: () => invoke("shell:dialog.pick_folder"),
   windowGeometry: () => invoke("shell:window.geometry"),
+  quit: () => invoke("shell:app.quit"),
 };

@@ -35,6 +35,7 @@ export function decodeEvent(name: HostEventName, payload: unknown): HostEvent | 
       return typeof payload === "boolean" ? { name, payload } : null;
     case "lumvar://open-files":
     case "shell:window-changed":
+    case "shell:close-requested":
       // A signal only; the page asks for what it needs.
       return { name, payload: null };
     case "shell:mouse-button": {

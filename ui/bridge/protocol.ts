@@ -112,6 +112,8 @@ export interface HostCommands {
   /** The chosen folder, or null when the user cancelled the dialog. */
   "shell:dialog.pick_folder": Call<NoArgs, string | null>;
   "shell:window.geometry": Call<NoArgs, WindowState>;
+  /** Ends the application; the page's answer to a close request once the session is saved. */
+  "shell:app.quit": Call<NoArgs, null>;
 }
 
 export type CommandName = keyof HostCommands;
@@ -143,6 +145,8 @@ export interface HostEvents {
   /** A side button was released: 3 back, 4 forward, as the page numbers them. */
   "shell:mouse-button": { readonly button: number };
   "shell:drag": ShellDragEvent;
+  /** The window is closing: the application quits once the page calls "shell:app.quit", or soon without it. */
+  "shell:close-requested": null;
 }
 
 export type HostEventName = keyof HostEvents;

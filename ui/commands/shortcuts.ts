@@ -9,6 +9,7 @@ import {
   type KeyBinding,
   type KeyPress,
 } from "./commandTable";
+import { installWheelZoom } from "./wheelZoom";
 
 // The inputs that reach the command table: keys with Ctrl (Cmd on a Mac),
 // the mouse's side buttons, and the menu bar's items.
@@ -66,9 +67,11 @@ export function installCommandInputs(
   };
   win.addEventListener("keydown", onKey);
   win.addEventListener("mouseup", onMouseUp);
+  const offWheel = installWheelZoom(win, context, table);
   return () => {
     win.removeEventListener("keydown", onKey);
     win.removeEventListener("mouseup", onMouseUp);
+    offWheel();
   };
 }
 

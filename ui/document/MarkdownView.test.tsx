@@ -3,6 +3,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MarkdownView, type MarkdownViewProps } from "./MarkdownView";
 import { PLAIN_TEXT_THRESHOLD } from "./pipeline";
+import { PLAIN_FIRST_PARTS, plainTextParts } from "./renderCycle";
 import { installFakeHost } from "../testing/fakeHost";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -68,13 +69,20 @@ describe("MarkdownView", () => {
   it.each([
     [PLAIN_TEXT_THRESHOLD, false],
     [PLAIN_TEXT_THRESHOLD + 1, true],
-  ])("a document of %i characters is shown as plain text: %s", (length, plain) => {
+  ])("a document of %i characters is shown as plain text: %s", async (length, plain) => {
     const content = (DOCUMENT + "\n").padEnd(length, "x");
     const body = show(baseProps({ content }));
     expect(container.querySelector(".plain-banner")?.textContent).toBe(
       plain ? "Large file — showing plain text (GFM-style rendering skipped)" : undefined,
     );
-    expect(body.querySelector(":scope > pre.lumvar-plain")?.textContent).toBe(plain ? content : undefined);
+    const parts = () =>
+      Array.from(body.querySelectorAll(":scope > pre.lumvar-plain"), (pre) => pre.textContent);
+    const all = plain ? plainTextParts(content) : [];
+    // The first screen at once, under a busy mark; the rest in later tasks.
+    expect(parts()).toEqual(all.slice(0, PLAIN_FIRST_PARTS));
+    expect(container.querySelector(".pane-busy") !== null).toBe(plain);
+    await act(() => vi.waitFor(() => expect(parts()).toEqual(all)));
+    expect(container.querySelector(".pane-busy")).toBeNull();
     expect(body.querySelector("h1, .lumvar-copy-btn, .lumvar-filelink") === null).toBe(plain);
   });
 

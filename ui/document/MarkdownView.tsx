@@ -17,7 +17,7 @@ import { MIN_OUTLINE_HEADINGS } from "./outline";
 import { OutlinePanel } from "./OutlinePanel";
 import { OutlineTracker } from "./outlineTracker";
 import { PLAIN_TEXT_THRESHOLD } from "./pipeline";
-import { renderDocumentBody } from "./renderCycle";
+import { feedPlainParts, renderDocumentBody, startPlainText } from "./renderCycle";
 import type { ScrollPosition } from "./scrollPosition";
 import { useScrollMemory } from "./useScrollMemory";
 import { useScrollFrame } from "./scrollFrame";
@@ -71,6 +71,22 @@ function changeLabels() {
   };
 }
 
+/** Shown over a pane while its document is still being prepared. */
+export function BusyMark() {
+  return (
+    <div className="pane-busy" role="status">
+      <span className="pane-busy-spinner" aria-hidden="true" />
+      {translate("loadingDocument")}
+    </div>
+  );
+}
+
+function dropSelectionIn(body: HTMLElement): void {
+  const selection = body.ownerDocument.getSelection();
+  if (!selection || selection.rangeCount === 0) return;
+  if (body.contains(selection.getRangeAt(0).commonAncestorContainer)) selection.removeAllRanges();
+}
+
 function hostCopyText(text: string): Promise<unknown> {
   return host.copyText(text);
 }
@@ -104,6 +120,7 @@ export function MarkdownView(props: MarkdownViewProps) {
   const changes = props.changes ?? ownChanges;
   const changeBase = props.changeBase ?? null;
   const plain = content.length > PLAIN_TEXT_THRESHOLD;
+  const [preparing, setPreparing] = useState(false);
 
   // Handlers installed into the rendered DOM outlive the render that made them.
   useLayoutEffect(() => {
@@ -139,18 +156,41 @@ export function MarkdownView(props: MarkdownViewProps) {
     const body = bodyRef.current;
     if (!body) return;
     const previous = previousRender.current;
+    // A selection made in the last document must not stand for a part of
+    // this one (Copy as Markdown would copy whatever it now spans).
+    if (previous?.path !== filePath) dropSelectionIn(body);
     session.forgetHits();
     changes.rendered();
-    const plainText = renderDocumentBody(body, {
+    const current = { path: filePath, text: content };
+    if (plain) {
+      // A large text shows its first screen now and the rest in slices, with
+      // the busy mark up until the last one is in.
+      const rest = startPlainText(body, content);
+      const available = outline.collect(null);
+      latest.current.onOutlineAvailable?.(available);
+      scrollMemory.afterRender(previous, current);
+      previousRender.current = current;
+      if (rest.length === 0) return undefined;
+      setPreparing(true);
+      const stop = feedPlainParts(body, rest, () => {
+        setPreparing(false);
+        // The text below the first parts arrived: the remembered place can now be reached.
+        scrollMemory.afterDiagrams();
+      });
+      return () => {
+        stop();
+        setPreparing(false);
+      };
+    }
+    renderDocumentBody(body, {
       filePath,
       content,
       roots: latest.current.roots,
       copyText: (text) => (latest.current.onCopyText ?? hostCopyText)(text),
       onNotice: (text) => latest.current.onNotice(text),
     });
-    const available = outline.collect(plainText ? null : body);
+    const available = outline.collect(body);
     latest.current.onOutlineAvailable?.(available);
-    const current = { path: filePath, text: content };
     scrollMemory.afterRender(previous, current);
     previousRender.current = current;
     // Formulas, on the first document that has any, and diagrams arrive
@@ -175,7 +215,7 @@ export function MarkdownView(props: MarkdownViewProps) {
       cancelMath();
       cancelDiagrams();
     };
-  }, [filePath, content, themeTick, scrollMemory, session, outline, changes]);
+  }, [filePath, content, plain, themeTick, scrollMemory, session, outline, changes]);
 
   // Marks go on after the render and come off without one, so clearing them
   // leaves the page exactly where it was. They take no space, so the place
@@ -214,6 +254,7 @@ export function MarkdownView(props: MarkdownViewProps) {
   return (
     <div className="markdown-pane">
       {plain && <div className="plain-banner">{translate("plainFallbackNotice")}</div>}
+      {preparing && <BusyMark />}
       {find.open && (
         <SearchBar
           query={find.query}
@@ -226,7 +267,8 @@ export function MarkdownView(props: MarkdownViewProps) {
           onClose={find.close}
         />
       )}
-      <div className="markdown-scroller" ref={scrollerRef}>
+      {/* Focusable, so the reading keys (Page Down, Space, arrows) reach it. */}
+      <div className="markdown-scroller" ref={scrollerRef} tabIndex={-1}>
         <div className="markdown-body" ref={bodyRef} />
       </div>
       {headings.entries.length >= MIN_OUTLINE_HEADINGS && (

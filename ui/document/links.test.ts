@@ -2,6 +2,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { linkFileNames } from "./fileLinks";
 import {
   fragmentCandidates,
+  headingIdFor,
   handleBodyAuxClick,
   handleBodyClick,
   handleBodyContextMenu,
@@ -252,5 +253,36 @@ describe("fragmentCandidates", () => {
     ["x\uD800", ["x\uD800", "x\uD800"]],
   ])("%j", (fragment, expected) => {
     expect(fragmentCandidates(fragment)).toEqual(expected);
+  });
+});
+
+describe("headingIdFor", () => {
+  const ids = [
+    "install",
+    "1-introduction",
+    "what's-new%3F",
+    "%E6%97%A5%E6%9C%AC%E8%AA%9E",
+    "2024",
+    "faq",
+    "_faq",
+    "api-reference",
+  ];
+  it.each([
+    ["install", "install"],
+    ["_install", "install"],
+    ["Install", "install"],
+    ["introduction", "1-introduction"],
+    ["1-introduction", "1-introduction"],
+    ["whats-new", "what's-new%3F"],
+    ["日本語", "%E6%97%A5%E6%9C%AC%E8%AA%9E"],
+    ["_faq", "_faq"],
+    ["2024", "2024"],
+    ["api_reference", "api-reference"],
+    ["2-api-reference", "api-reference"],
+    ["uninstall", null],
+    ["", null],
+    ["___", null],
+  ])("%j finds %j", (fragment, id) => {
+    expect(headingIdFor(ids, fragment)).toBe(id);
   });
 });

@@ -155,15 +155,46 @@ export function fragmentCandidates(fragment: string): string[] {
   return candidates;
 }
 
-function scrollToFragment(body: HTMLElement, fragment: string): void {
-  const withId = Array.from(body.querySelectorAll("[id]"));
-  for (const candidate of fragmentCandidates(fragment)) {
-    const target = withId.find((element) => element.id === candidate);
-    if (target) {
-      target.scrollIntoView({ block: "start" });
-      return;
-    }
+// Documentation sites make heading ids their own way: a leading underscore
+// ("#_install"), the section number kept or dropped ("#1-introduction" for
+// "Introduction"), punctuation removed ("#whats-new" for "What's new?"). When
+// no id matches exactly, ids are compared in a form that ignores all three.
+function looseId(id: string): string {
+  let text = id;
+  try {
+    text = decodeURIComponent(id);
+  } catch {
+    // Compare the id as written.
   }
+  return text
+    .toLowerCase()
+    .replace(/[\s_]+/g, "-")
+    .replace(/[^\p{L}\p{N}-]+/gu, "")
+    .replace(/^[-\p{N}]+(?=\p{L})/u, "")
+    .replace(/-+/g, "-")
+    .replace(/^-|-$/g, "");
+}
+
+/** The id among `ids` that a fragment names: exact spellings first, then the loose form; null when none. */
+export function headingIdFor(ids: readonly string[], fragment: string): string | null {
+  for (const candidate of fragmentCandidates(fragment)) {
+    if (ids.includes(candidate)) return candidate;
+  }
+  const wanted = looseId(fragment);
+  if (wanted === "") return null;
+  return ids.find((id) => looseId(id) === wanted) ?? null;
+}
+
+/** Scrolls the body to the element a fragment names; false when the document has none. */
+export function scrollToFragment(body: HTMLElement, fragment: string): boolean {
+  const withId = Array.from(body.querySelectorAll("[id]"));
+  const id = headingIdFor(
+    withId.map((element) => element.id),
+    fragment,
+  );
+  const target = id === null ? undefined : withId.find((element) => element.id === id);
+  target?.scrollIntoView({ block: "start" });
+  return target !== undefined;
 }
 
 /** Middle click: Markdown targets open in the right pane; nothing else happens. */

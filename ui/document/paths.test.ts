@@ -53,6 +53,10 @@ describe("path helpers", () => {
     ["#top", { path: "", fragment: "top" }],
     ["a.md#x#y", { path: "a.md", fragment: "x#y" }],
     ["a.md", { path: "a.md", fragment: null }],
+    ["../syntax/flowchart.md?id=foo", { path: "../syntax/flowchart.md", fragment: null }],
+    ["flowchart.md?id=foo#install", { path: "flowchart.md", fragment: "install" }],
+    ["a.md#q?x=1", { path: "a.md", fragment: "q?x=1" }],
+    ["what%3F.md", { path: "what%3F.md", fragment: null }],
   ])("splitFragment(%j)", (ref, expected) => {
     expect(splitFragment(ref)).toEqual(expected);
   });

@@ -14,10 +14,18 @@ export function hasScheme(ref: string): boolean {
   return SCHEME.test(ref);
 }
 
-/** Splits a reference at its first "#"; `fragment` is null when there is none. */
+/**
+ * Splits a reference at its first "#"; `fragment` is null when there is none.
+ * A query ("flowchart.md?id=foo", written for documentation sites) is dropped
+ * from the path: a file on disk takes none, and a "?" in a file's own name is
+ * written "%3F" in a link.
+ */
 export function splitFragment(ref: string): { path: string; fragment: string | null } {
   const at = ref.indexOf("#");
-  return at < 0 ? { path: ref, fragment: null } : { path: ref.slice(0, at), fragment: ref.slice(at + 1) };
+  const beforeHash = at < 0 ? ref : ref.slice(0, at);
+  const query = beforeHash.indexOf("?");
+  const path = query < 0 ? beforeHash : beforeHash.slice(0, query);
+  return { path, fragment: at < 0 ? null : ref.slice(at + 1) };
 }
 
 /**

@@ -6,6 +6,109 @@ import { loadedKatex } from "./katexLoader";
 import { typesetMath } from "./mathPass";
 import { PLAIN_TEXT_THRESHOLD, renderMarkdownFragment, type PhaseMark } from "./pipeline";
 
+/** About this many characters go into one block of a plain-text document. */
+export const PLAIN_PART_CHARS = 16_384;
+
+/**
+ * Cuts a long text into parts of about `size` characters, each ending before
+ * a line break (the break itself falls between two parts, where the block
+ * boundary stands for it). A line longer than `size` is cut where it reaches
+ * that length, never inside a surrogate pair.
+ */
+export function plainTextParts(text: string, size = PLAIN_PART_CHARS): string[] {
+  const parts: string[] = [];
+  let from = 0;
+  while (text.length - from > size) {
+    const limit = from + size;
+    const feed = text.lastIndexOf("\n", limit);
+    if (feed >= from) {
+      parts.push(text.slice(from, feed));
+      from = feed + 1;
+      continue;
+    }
+    const low = text.charCodeAt(limit);
+    const cut = low >= 0xdc00 && low <= 0xdfff ? limit - 1 : limit;
+    parts.push(text.slice(from, cut));
+    from = cut;
+  }
+  parts.push(text.slice(from));
+  return parts;
+}
+
+/** The parts of a plain-text document that go in before its first paint; the rest follow in slices. */
+export const PLAIN_FIRST_PARTS = 2;
+
+// One block for megabytes of text makes the engine lay out every line before
+// the first one shows, for seconds during which the window takes no input.
+// In parts the engine skips laying out those out of view (content-visibility),
+// standing in an estimate of their height until they come near.
+function plainBlock(doc: Document, part: string): HTMLPreElement {
+  const pre = doc.createElement("pre");
+  pre.className = "lumvar-plain";
+  let lines = 1;
+  for (let at = part.indexOf("\n"); at >= 0; at = part.indexOf("\n", at + 1)) lines += 1;
+  pre.style.setProperty("contain-intrinsic-size", `auto ${(lines * 1.45).toFixed(1)}em`);
+  pre.textContent = part;
+  return pre;
+}
+
+/** Appends plain-text parts after those the body holds. */
+export function appendPlainParts(body: HTMLElement, parts: readonly string[]): void {
+  const blocks = body.ownerDocument.createDocumentFragment();
+  for (const part of parts) blocks.append(plainBlock(body.ownerDocument, part));
+  body.append(blocks);
+}
+
+/**
+ * Shows the first parts of a plain-text document in place of the body's
+ * content and gives the parts still to append, in order.
+ */
+export function startPlainText(body: HTMLElement, content: string): string[] {
+  const parts = plainTextParts(content);
+  body.replaceChildren();
+  appendPlainParts(body, parts.slice(0, PLAIN_FIRST_PARTS));
+  return parts.slice(PLAIN_FIRST_PARTS);
+}
+
+/**
+ * Appends the parts a few at a time, one slice of at most about `sliceMs`
+ * after each painted frame, so input and painting go on between them and no
+ * frame has more new blocks to style than one slice brought. `done` runs
+ * after the last part; the returned function stops the feed.
+ */
+export function feedPlainParts(
+  body: HTMLElement,
+  parts: readonly string[],
+  done: () => void,
+  sliceMs = 8,
+): () => void {
+  const win = body.ownerDocument.defaultView ?? window;
+  let next = 0;
+  let frame = 0;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  // The frame callback runs before that frame is painted; the timer after it.
+  const afterPaint = () => {
+    frame = win.requestAnimationFrame(() => {
+      timer = setTimeout(slice, 0);
+    });
+  };
+  const slice = () => {
+    const until = performance.now() + sliceMs;
+    const from = next;
+    while (next < parts.length && (next === from || performance.now() < until)) {
+      appendPlainParts(body, parts.slice(next, next + 1));
+      next += 1;
+    }
+    if (next < parts.length) afterPaint();
+    else done();
+  };
+  afterPaint();
+  return () => {
+    win.cancelAnimationFrame(frame);
+    clearTimeout(timer);
+  };
+}
+
 export interface RenderTarget {
   readonly filePath: string;
   readonly content: string;
@@ -24,10 +127,7 @@ export interface RenderTarget {
 export function renderDocumentBody(body: HTMLElement, target: RenderTarget, mark?: PhaseMark): boolean {
   const { filePath, content, roots } = target;
   if (content.length > PLAIN_TEXT_THRESHOLD) {
-    const pre = body.ownerDocument.createElement("pre");
-    pre.className = "lumvar-plain";
-    pre.textContent = content;
-    body.replaceChildren(pre);
+    appendPlainParts(body, startPlainText(body, content));
     return true;
   }
   const fragment = renderMarkdownFragment(content, mark);

@@ -75,6 +75,30 @@ describe("selectionToMarkdown", () => {
     );
   });
 
+  // A triple click selects a paragraph up to the start of the next block;
+  // a drag may start at the very end of the block before.
+  it.each([
+    ["a paragraph up to the next heading", "# One\n\nPara text.\n\n## Two\n", "Para", "Two", "Para text.\n"],
+    ["a heading up to the next paragraph", "# One\n\nPara text.\n", "One", "Para", "# One\n"],
+    ["a list item up to the next paragraph", "- item\n\nAfter.\n", "item", "After", "- item\n"],
+  ])("%s copies that block alone", (_name, source, from, upTo, expected) => {
+    const body = renderedBody(source);
+    const range = document.createRange();
+    range.setStart(rangeIn(body, from).startContainer, 0);
+    range.setEnd(rangeIn(body, upTo).startContainer, 0);
+    expect(selectionToMarkdown(body, source, range, range.toString())).toBe(expected);
+  });
+
+  it("leaves out a block the range only starts at the end of", () => {
+    const source = "Before.\n\nAfter text.\n";
+    const body = renderedBody(source);
+    const before = rangeIn(body, "Before.");
+    const range = document.createRange();
+    range.setStart(before.startContainer, "Before.".length);
+    range.setEnd(rangeIn(body, "After").startContainer, 5);
+    expect(selectionToMarkdown(body, source, range, "After")).toBe("After text.\n");
+  });
+
   it("counts lines of the whole file under front matter", () => {
     const source = "---\ntitle: t\n---\n\nBody text\n";
     const body = renderedBody(source);

@@ -24,6 +24,25 @@ function lineStart(text: string, at: number, count: number): number {
 }
 
 /**
+ * Whether the range takes any of the element's content. A range that merely
+ * touches an element's edge intersects it too: a triple-clicked paragraph
+ * ends at the start of the next block, which must not come along.
+ */
+function covers(range: Range, element: Element): boolean {
+  if (!range.intersectsNode(element)) return false;
+  const own = element.ownerDocument.createRange();
+  own.selectNodeContents(element);
+  const shared = range.cloneRange();
+  if (shared.compareBoundaryPoints(Range.START_TO_START, own) < 0)
+    shared.setStart(own.startContainer, own.startOffset);
+  if (shared.compareBoundaryPoints(Range.END_TO_END, own) > 0) shared.setEnd(own.endContainer, own.endOffset);
+  if (shared.collapsed) return false;
+  if (shared.toString().trim() !== "") return true;
+  // Pictures and diagrams have no text but are content all the same.
+  return shared.cloneContents().querySelector("img, svg, hr") !== null;
+}
+
+/**
  * The Markdown source behind a selection in a rendered document: every block
  * the range touches or lies inside contributes its lines, so a selection
  * inside a list item copies the whole list, inside a cell the whole table.
@@ -38,7 +57,7 @@ export function selectionToMarkdown(
   let from = Infinity;
   let to = -Infinity;
   for (const element of body.querySelectorAll(`[${SOURCE_LINE}]`)) {
-    if (!range.intersectsNode(element)) continue;
+    if (!covers(range, element)) continue;
     const start = readSourceLine(element, SOURCE_LINE);
     const end = readSourceLine(element, SOURCE_LINE_END);
     if (start !== null) from = Math.min(from, start);

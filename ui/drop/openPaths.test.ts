@@ -49,12 +49,16 @@ describe("openPaths", () => {
     expect(notices).toEqual([]);
   });
 
-  it("adds a dropped folder once and opens nothing", async () => {
+  it("adds a dropped folder once, opens nothing, and says where it is", async () => {
     await openPaths(["/w/notes/deep"], "main", deps);
     await openPaths(["/w/notes/deep"], "main", deps);
     expect(rootPaths()).toEqual(["/w/notes", "/w/notes/deep"]);
     expect(store.state.openFiles).toEqual([]);
     expect(host.callsOf("read_markdown_file")).toEqual([]);
+    expect(notices).toEqual([
+      "info: Folder added: /w/notes/deep",
+      "info: Already in the tree: /w/notes/deep",
+    ]);
   });
 
   it("adds the parent folder of a file from outside every folder, once, and says so", async () => {

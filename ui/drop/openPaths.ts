@@ -22,21 +22,38 @@ function appendRoot(deps: OpenPathsDeps, entry: NodeEntry): void {
   );
 }
 
+/** Scrolls the folder's row into view once it is on the page (a few frames at most). */
+function revealRootRow(path: string, frames = 30): void {
+  if (typeof document === "undefined") return;
+  const row = Array.from(document.querySelectorAll<HTMLElement>(".tree-root")).find(
+    (el) => el.title === path,
+  );
+  if (row) row.scrollIntoView({ block: "nearest" });
+  else if (frames > 0) requestAnimationFrame(() => revealRootRow(path, frames - 1));
+}
+
 interface Walk {
   readonly files: string[];
   /** Paths that name nothing (or nothing this user may reach), as given. */
   readonly missing: string[];
   skipped: number;
+  /** Folders handed over, and whether each was listed already. */
+  readonly folders: { readonly path: string; readonly known: boolean }[];
 }
 
 /** How many missing paths a notice names before it only counts the rest. */
 const MISSING_NAMED = 3;
 
 async function walk(classes: readonly PathClass[], deps: OpenPathsDeps): Promise<Walk> {
-  const result: Walk = { files: [], missing: [], skipped: 0 };
+  const result: Walk = { files: [], missing: [], skipped: 0, folders: [] };
   for (const { path, kind } of classes) {
     if (kind === "dir") {
-      appendRoot(deps, await host.addRoot(path));
+      const entry = await host.addRoot(path);
+      const known = deps.store.state.roots.some((r) => r.path === entry.path);
+      appendRoot(deps, entry);
+      result.folders.push({ path: entry.path, known });
+      // Added at the end of a long tree, the folder would come in out of sight.
+      revealRootRow(entry.path);
     } else if (kind === "markdown") {
       if (!deps.store.state.roots.some((r) => isUnder(path, r.path))) {
         const entry = await host.addRoot(parentDir(path));
@@ -63,7 +80,16 @@ async function openAll(files: readonly string[], pane: Pane, deps: OpenPathsDeps
   else await deps.showInMain(first, "show");
 }
 
-export async function openPaths(paths: readonly string[], pane: Pane, deps: OpenPathsDeps): Promise<void> {
+/**
+ * `quiet`: the folders are not named in a notice (the paths given at launch,
+ * which the reader has just typed and sees arrive with the window).
+ */
+export async function openPaths(
+  paths: readonly string[],
+  pane: Pane,
+  deps: OpenPathsDeps,
+  quiet = false,
+): Promise<void> {
   if (paths.length === 0) return;
   let found: Walk;
   try {
@@ -74,7 +100,7 @@ export async function openPaths(paths: readonly string[], pane: Pane, deps: Open
     return;
   }
   await openAll(found.files, pane, deps);
-  reportLeftOut(found, deps);
+  reportLeftOut(quiet ? { ...found, folders: [] } : found, deps);
 }
 
 /**
@@ -82,7 +108,7 @@ export async function openPaths(paths: readonly string[], pane: Pane, deps: Open
  * earlier one: the missing paths by name (the reader needs to know which),
  * then the count of other skipped items.
  */
-function reportLeftOut({ missing, skipped }: Walk, deps: OpenPathsDeps): void {
+function reportLeftOut({ missing, skipped, folders }: Walk, deps: OpenPathsDeps): void {
   const parts: string[] = [];
   if (missing.length > 0) {
     const named = missing.slice(0, MISSING_NAMED).join(", ");
@@ -90,11 +116,18 @@ function reportLeftOut({ missing, skipped }: Walk, deps: OpenPathsDeps): void {
     parts.push(translate("pathsNotFound", { paths: more > 0 ? `${named}, … (+${more})` : named }));
   }
   if (skipped > 0) parts.push(translate("dropSkipped", { count: skipped }));
-  if (parts.length > 0) deps.notify(missing.length > 0 ? "error" : "info", parts.join(" · "));
+  if (parts.length > 0) {
+    deps.notify(missing.length > 0 ? "error" : "info", parts.join(" · "));
+    return;
+  }
+  // Otherwise the folders are named, so a folder handed over from a terminal is seen to arrive.
+  const last = folders.at(-1);
+  if (last)
+    deps.notify("info", translate(last.known ? "folderAlreadyListed" : "folderAdded", { path: last.path }));
 }
 
 /** Opens whatever the desktop handed over since the last pull. */
-export async function pullPendingOpenPaths(deps: OpenPathsDeps): Promise<void> {
+export async function pullPendingOpenPaths(deps: OpenPathsDeps, quiet = false): Promise<void> {
   let paths: unknown;
   try {
     paths = await host.takePendingOpenPaths();
@@ -103,7 +136,7 @@ export async function pullPendingOpenPaths(deps: OpenPathsDeps): Promise<void> {
     return;
   }
   const list = Array.isArray(paths) ? paths.filter((p): p is string => typeof p === "string") : [];
-  await openPaths(list, "main", deps);
+  await openPaths(list, "main", deps, quiet);
 }
 
 /** Pulls handed-over files each time the host says some are waiting. */

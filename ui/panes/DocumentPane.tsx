@@ -65,6 +65,7 @@ export function DocumentPane({ pane, doc, state, rootPaths, store, actions, styl
         changeCount={changeCount}
         onStepChange={(direction) => changes.step(direction)}
         onClearChanges={() => store.update((s) => withoutChange(s, path))}
+        missing={state.openFiles.some((entry) => entry.path === path && entry.missing)}
         canBack={history.canBack}
         canForward={history.canForward}
         outlineOpen={state.outlineOpen[pane]}

@@ -35,6 +35,8 @@ export interface PaneHeaderProps {
   readonly changeCount: number;
   readonly onStepChange: (direction: 1 | -1) => void;
   readonly onClearChanges: () => void;
+  /** The file is gone from disk; the pane still shows the last text read. */
+  readonly missing?: boolean;
   readonly canBack: boolean;
   readonly canForward: boolean;
   readonly outlineOpen: boolean;
@@ -128,6 +130,11 @@ export function PaneHeader(props: PaneHeaderProps) {
     <header className={cx("pane-header", props.focused && "focused")}>
       <div className="pane-header-row">
         <PanePath path={props.path} roots={props.roots} />
+        {props.missing && (
+          <span className="pane-header-missing" title={translate("paneFileGoneTitle")}>
+            {translate("paneFileGone")}
+          </span>
+        )}
         {props.reloadTime !== null && (
           <span className="pane-header-reloaded">{translate("reloadedAt", { time: props.reloadTime })}</span>
         )}

@@ -1,6 +1,7 @@
 import { host, type FileContent } from "../bridge/commands";
 import type { AppState, Pane } from "../app/appState";
 import { hasPath, withMissing } from "../app/openFiles";
+import { basename } from "../common/paths";
 import { describeError, translate } from "../i18n/i18n";
 import type { Notify, StateAccess } from "../app/deps";
 import { subscribeHostEvent } from "../bridge/events";
@@ -61,8 +62,13 @@ async function reloadShown(path: string, deps: ReloadDeps): Promise<void> {
     applyReload(store, path, content, now());
   } catch (error) {
     // The panes keep what they showed; the entry says whether the file is gone.
-    if (!(await fileExists(path))) store.update((s) => markMissing(s, path, true));
-    notify("error", translate("reloadFailed", { error: describeError(error) }));
+    if (await fileExists(path)) {
+      notify("error", translate("reloadFailed", { error: describeError(error) }));
+      return;
+    }
+    store.update((s) => markMissing(s, path, true));
+    // The system's words ("No such file or directory") say less than this.
+    notify("error", translate("fileGone", { name: basename(path) }));
   }
 }
 

@@ -64,9 +64,7 @@ describe("a change of a shown file", () => {
     await handleFileChanged(A, deps);
     expect(store.state.mainDoc).toEqual({ path: A, content: "# a" });
     expect(listed()).toEqual([`${A}!`, B]);
-    expect(notices).toEqual([
-      "error: Reload failed (the file may have been deleted or moved): Failed to read the file: No such file or directory (os error 2)",
-    ]);
+    expect(notices).toEqual(["error: The file was deleted or moved: a.md"]);
     expect(store.state.reloadTimes.main).toBeNull();
   });
 

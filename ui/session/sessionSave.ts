@@ -28,6 +28,20 @@ export function scheduleSessionSave(snapshot: () => SessionRecord): void {
   }, SESSION_SAVE_DELAY_MS);
 }
 
+/**
+ * Writes the session now, in place of any pending save; for a window about
+ * to close. Resolves when the write is done or has failed (a failure is
+ * logged: closing goes on).
+ */
+export async function saveSessionNow(snapshot: () => SessionRecord): Promise<void> {
+  cancelSessionSave();
+  try {
+    await host.saveSession(JSON.stringify(snapshot()));
+  } catch (error) {
+    console.warn(SESSION_SAVE_FAILED, error);
+  }
+}
+
 export function cancelSessionSave(): void {
   clearTimeout(timer);
   timer = undefined;

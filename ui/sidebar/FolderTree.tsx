@@ -1,4 +1,4 @@
-import { useMemo } from "react";
+import { useMemo, useRef } from "react";
 import type { NodeEntry } from "../bridge/commands";
 import { translate, type MessageKey } from "../i18n/i18n";
 import { FilterResults } from "./FilterResults";
@@ -6,6 +6,7 @@ import { rootLabels } from "../common/paths";
 import { SidebarSection, SidebarTool } from "./SidebarSection";
 import type { FileRowHandlers, PanePaths } from "./sidebarTypes";
 import type { TreeView } from "./TreeChildren";
+import { handleTreeKey } from "./treeKeys";
 import { TreeRootItem } from "./TreeRootItem";
 import { useFolderTree } from "./useFolderTree";
 import type { RowDrag } from "./useRowDrag";
@@ -31,6 +32,7 @@ export function FolderTree(props: FolderTreeProps) {
   const folderTree = useFolderTree(props);
   const { state } = folderTree;
   const labels = useMemo(() => rootLabels(roots), [roots]);
+  const rowsRef = useRef<HTMLDivElement>(null);
   const view: TreeView = {
     tree: state,
     panes: props.panes,
@@ -66,33 +68,46 @@ export function FolderTree(props: FolderTreeProps) {
         spellCheck={false}
         value={state.filterText}
         onChange={(event) => folderTree.setFilterText(event.target.value)}
+        onKeyDown={(event) => {
+          if (event.key !== "ArrowDown") return;
+          const first = rowsRef.current?.querySelector<HTMLButtonElement>("button.tree-row");
+          if (!first) return;
+          event.preventDefault();
+          first.focus();
+        }}
       />
-      {noRoots ? (
-        <p className="sidebar-note">{translate("treeEmpty")}</p>
-      ) : state.filterResult ? (
-        <FilterResults
-          matches={state.filterResult}
-          truncated={state.filterTruncated}
-          roots={roots}
-          labels={labels}
-          view={view}
-        />
-      ) : (
-        <ul className="tree-roots">
-          {roots.map((root, index) => (
-            <TreeRootItem
-              key={root.path}
-              root={root}
-              roots={roots}
-              label={labels.get(root.path) ?? root.name}
-              index={index}
-              view={view}
-              drag={props.drag}
-              onRemoveRoot={props.onRemoveRoot}
-            />
-          ))}
-        </ul>
-      )}
+      <div
+        className="tree-rows"
+        ref={rowsRef}
+        onKeyDown={(event) => handleTreeKey(event.nativeEvent, event.currentTarget, props.handlers.onPinFile)}
+      >
+        {noRoots ? (
+          <p className="sidebar-note">{translate("treeEmpty")}</p>
+        ) : state.filterResult ? (
+          <FilterResults
+            matches={state.filterResult}
+            truncated={state.filterTruncated}
+            roots={roots}
+            labels={labels}
+            view={view}
+          />
+        ) : (
+          <ul className="tree-roots">
+            {roots.map((root, index) => (
+              <TreeRootItem
+                key={root.path}
+                root={root}
+                roots={roots}
+                label={labels.get(root.path) ?? root.name}
+                index={index}
+                view={view}
+                drag={props.drag}
+                onRemoveRoot={props.onRemoveRoot}
+              />
+            ))}
+          </ul>
+        )}
+      </div>
     </SidebarSection>
   );
 }

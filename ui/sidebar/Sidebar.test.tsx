@@ -109,7 +109,11 @@ describe("folder tree", () => {
     await settle();
     expect(fake.callsOf("find_files")).toEqual([{ query: "notes/x" }]);
     expect(texts(dom, ".sidebar-tree .sidebar-note")).toEqual(["2 matches"]);
-    expect(texts(dom, ".tree-file .tree-label")).toEqual(["docs (a)/notes/x.md", "docs (b)/notes/x.md"]);
+    expect(texts(dom, ".tree-file .tree-label")).toEqual(["x.md", "x.md"]);
+    expect(texts(dom, ".tree-file .tree-detail")).toEqual([
+      "\u2066docs (a)/notes\u2069",
+      "\u2066docs (b)/notes\u2069",
+    ]);
     expect(dom.querySelector(".tree-roots")).toBeNull();
 
     await typeInto(input, "  ");

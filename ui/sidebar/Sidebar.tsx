@@ -12,6 +12,8 @@ import { useRowDrag } from "./useRowDrag";
 
 export interface SidebarProps {
   readonly width: number;
+  /** Out of view, kept mounted so the tree keeps its state. */
+  readonly hidden?: boolean;
   readonly roots: readonly NodeEntry[];
   readonly openFiles: readonly NamedOpenFile[];
   readonly currentPath: string | null;
@@ -54,7 +56,7 @@ export function Sidebar(props: SidebarProps) {
   const handlers = props;
 
   return (
-    <aside className="sidebar" ref={aside} style={{ width: props.width }}>
+    <aside className="sidebar" ref={aside} style={{ width: props.width }} hidden={props.hidden}>
       <div className="sidebar-scroll">
         <OpenFileList
           entries={props.openFiles}
