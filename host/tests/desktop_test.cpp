@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -86,28 +86,27 @@ TEST(MenuLayout, EnglishBarMatchesTheProductTables) {
 }
 
 TEST(MenuLayout, JapaneseBarMatchesTheProductTables) {
-  expect_menus(
-      shown(menu_layout(true, false)),
-      {
-          {"_Lumvar", {"Lumvarについて(_A)", "-", "Lumvarを隠す(_H)", "-", "Lumvarを終了(_Q) <CmdOrCtrl+Q>"}},
-          {"ファイル(_F)",
-           {"フォルダを追加(_A)… [add-folder] <CmdOrCtrl+O>", "-", "プリント(_P)… [print] <CmdOrCtrl+P>", "-",
-            "ファイルを閉じる(_C) [close-file] <CmdOrCtrl+W>",
-            "ウインドウを閉じる(_W) [close-window] <Shift+CmdOrCtrl+W>"}},
-          {"編集(_E)",
-           {"取り消す(_U) <CmdOrCtrl+Z>", "やり直す(_R) <Shift+CmdOrCtrl+Z>", "-", "カット(_T) <CmdOrCtrl+X>",
-            "コピー(_C) <CmdOrCtrl+C>", "Markdownとしてコピー(_M) [copy-markdown] <Shift+CmdOrCtrl+C>",
-            "ペースト(_P) <CmdOrCtrl+V>", "-", "すべてを選択(_A) [select-all] <CmdOrCtrl+A>"}},
-          {"表示(_V)",
-           {"サイドバーを表示/非表示(_S) [toggle-sidebar] <CmdOrCtrl+B>",
-            "右ペインを表示/非表示(_R) [toggle-right-pane]", "アウトラインを表示/非表示(_O) [toggle-outline]", "-",
-             "次の変更(_N) [next-change] <Alt+Down>", "前の変更(_P) [previous-change] <Alt+Up>", "-",
-             "次の変更(_N) [next-change] <Alt+Down>", "前の変更(_P) [previous-change] <Alt+Up>", "-",
-            "拡大(_I) [zoom-in] <CmdOrCtrl+=>", "縮小(_U) [zoom-out] <CmdOrCtrl+->",
-            "実際のサイズ(_C) [actual-size] <CmdOrCtrl+0>", "-", "フルスクリーンにする/解除(_F) <F11>"}},
-          {"ウインドウ(_W)", {"常に手前に表示(_T) [toggle-always-on-top]", "-", "しまう(_N)", "最大化(_M)"}},
-          {"ヘルプ(_H)", {"Lumvar 公式サイト(_W) [help-website]"}},
-      });
+  expect_menus(shown(menu_layout(true, false)),
+               {
+                   {"_Lumvar", {"Lumvarについて(_A)", "-", "Lumvarを隠す(_H)", "-", "Lumvarを終了(_Q) <CmdOrCtrl+Q>"}},
+                   {"ファイル(_F)",
+                    {"フォルダを追加(_A)… [add-folder] <CmdOrCtrl+O>", "-", "プリント(_P)… [print] <CmdOrCtrl+P>", "-",
+                     "ファイルを閉じる(_C) [close-file] <CmdOrCtrl+W>",
+                     "ウインドウを閉じる(_W) [close-window] <Shift+CmdOrCtrl+W>"}},
+                   {"編集(_E)",
+                    {"取り消す(_U) <CmdOrCtrl+Z>", "やり直す(_R) <Shift+CmdOrCtrl+Z>", "-", "カット(_T) <CmdOrCtrl+X>",
+                     "コピー(_C) <CmdOrCtrl+C>", "Markdownとしてコピー(_M) [copy-markdown] <Shift+CmdOrCtrl+C>",
+                     "ペースト(_P) <CmdOrCtrl+V>", "-", "すべてを選択(_A) [select-all] <CmdOrCtrl+A>"}},
+                   {"表示(_V)",
+                    {"サイドバーを表示/非表示(_S) [toggle-sidebar] <CmdOrCtrl+B>",
+                     "右ペインを表示/非表示(_R) [toggle-right-pane]", "アウトラインを表示/非表示(_O) [toggle-outline]",
+                     "-", "次の変更(_N) [next-change] <Alt+Down>", "前の変更(_P) [previous-change] <Alt+Up>", "-",
+                     "次の変更(_N) [next-change] <Alt+Down>", "前の変更(_P) [previous-change] <Alt+Up>", "-",
+                     "拡大(_I) [zoom-in] <CmdOrCtrl+=>", "縮小(_U) [zoom-out] <CmdOrCtrl+->",
+                     "実際のサイズ(_C) [actual-size] <CmdOrCtrl+0>", "-", "フルスクリーンにする/解除(_F) <F11>"}},
+                   {"ウインドウ(_W)", {"常に手前に表示(_T) [toggle-always-on-top]", "-", "しまう(_N)", "最大化(_M)"}},
+                   {"ヘルプ(_H)", {"Lumvar 公式サイト(_W) [help-website]"}},
+               });
 }
 
 // Alt+letter must reach exactly one menu of the bar and one item of an open

@@ -90,12 +90,13 @@ TEST(ContextMenu, KeepsOnlyEnabledTextActionsAndTidiesSeparators) {
     left.push_back(webkit_context_menu_item_is_separator(item) ? WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION
                                                                : webkit_context_menu_item_get_stock_action(item));
   }
-  EXPECT_EQ(left, (std::vector<WebKitContextMenuAction>{WEBKIT_CONTEXT_MENU_ACTION_COPY,
-                                                        WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION,
-                                                        WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL}));
+  EXPECT_EQ(left,
+            (std::vector<WebKitContextMenuAction>{WEBKIT_CONTEXT_MENU_ACTION_COPY, WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION,
+                                                  WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL}));
 
   WebKitContextMenu* nothing = webkit_context_menu_new();
-  webkit_context_menu_append(nothing, webkit_context_menu_item_new_from_stock_action(WEBKIT_CONTEXT_MENU_ACTION_RELOAD));
+  webkit_context_menu_append(nothing,
+                             webkit_context_menu_item_new_from_stock_action(WEBKIT_CONTEXT_MENU_ACTION_RELOAD));
   EXPECT_FALSE(trim_context_menu(nothing)) << "an empty menu is not shown";
   g_object_unref(nothing);
   g_object_unref(highlight);

@@ -676,7 +676,6 @@ TEST_F(WatchTest, AFailingCallKeepsTheEarlierSet) {
                 doc + "\n");
 }
 
-
 // ---- The folders the tree shows open ----
 
 TEST(TreeWatchTest, OnlyChangesToWhatAListingShowsReachTheTree) {
@@ -732,9 +731,8 @@ TEST(TreeWatchTest, FoldersResolveNearestFirstUpToTheCap) {
     if (folder.rfind(r, 0) == 0) return r;
     return std::nullopt;
   };
-  const TreeRequest request{{r + "/a/b", tmp / "out/link", r, r + "/a/b", r + "/missing", r + "/file.md",
-                             tmp / "out/o", "relative"},
-                            false};
+  const TreeRequest request{
+      {r + "/a/b", tmp / "out/link", r, r + "/a/b", r + "/missing", r + "/file.md", tmp / "out/o", "relative"}, false};
   std::vector<std::pair<std::string, std::vector<std::string>>> got;
   for (const TreeFolder& f : resolve_tree_folders(request, top_of, 100)) got.emplace_back(f.path, f.reports);
   // Deduplicated by where they are, named as first asked, nearest the root
@@ -748,12 +746,10 @@ TEST(TreeWatchTest, FoldersResolveNearestFirstUpToTheCap) {
   for (const TreeFolder& f : resolve_tree_folders({{r, r + "/a"}, true}, top_of, 100)) {
     got.emplace_back(f.path, f.reports);
   }
-  EXPECT_EQ(got, (std::vector<std::pair<std::string, std::vector<std::string>>>{
-                     {r, {r}},
-                     {r + "/a", {r + "/a", r}},
-                     {r + "/z", {r}},
-                     {r + "/a/b", {r + "/a"}},
-                     {r + "/a/e", {r + "/a"}}}));
+  EXPECT_EQ(
+      got,
+      (std::vector<std::pair<std::string, std::vector<std::string>>>{
+          {r, {r}}, {r + "/a", {r + "/a", r}}, {r + "/z", {r}}, {r + "/a/b", {r + "/a"}}, {r + "/a/e", {r + "/a"}}}));
   EXPECT_EQ(resolve_tree_folders({{r, r + "/a"}, true}, top_of, 2).size(), 2u);
 }
 

@@ -44,9 +44,7 @@ void InotifyTranslator::translate_record(int descriptor, std::uint32_t mask, std
   // A record for a watch already dropped by the kernel; nothing to report.
   if (folder == folders_.end()) return;
   std::string path = name.empty() ? folder->second : join_path(folder->second, name);
-  const auto report = [&](FsEventKind reported) {
-    out.events.push_back({reported, {std::move(path)}, folder_entry});
-  };
+  const auto report = [&](FsEventKind reported) { out.events.push_back({reported, {std::move(path)}, folder_entry}); };
   switch (kind) {
     // The content or the attributes of an entry changed.
     case IN_MODIFY:

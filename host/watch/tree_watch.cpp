@@ -135,7 +135,8 @@ TreeChanges tree_changes(const std::vector<TreeFolder>& folders, const std::vect
   for (const FsEvent& event : events) {
     out.new_folder = out.new_folder || event.folder;
     for (const std::string& path : event.paths) {
-      const auto found = std::find_if(folders.begin(), folders.end(), [&](const TreeFolder& f) { return f.path == path; });
+      const auto found =
+          std::find_if(folders.begin(), folders.end(), [&](const TreeFolder& f) { return f.path == path; });
       if (found == folders.end()) continue;
       for (const std::string& report : found->reports) add_once(out.folders, report);
     }
@@ -145,8 +146,8 @@ TreeChanges tree_changes(const std::vector<TreeFolder>& folders, const std::vect
 
 BatchCallback deliver_tree_to_page(std::vector<TreeFolder> folders, EventSink& events, MainLoop& loop,
                                    std::function<void()> on_new_folder) {
-  return [folders = std::move(folders), &events, &loop, on_new_folder = std::move(on_new_folder)](
-             const WatchBatch& batch) {
+  return [folders = std::move(folders), &events, &loop,
+          on_new_folder = std::move(on_new_folder)](const WatchBatch& batch) {
     for (const std::string& error : batch.errors) std::fprintf(stderr, "[lumvar] tree watcher: %s\n", error.c_str());
     const TreeChanges changes = tree_changes(folders, batch.events);
     for (const std::string& folder : changes.folders) {

@@ -113,9 +113,8 @@ Outcome watch_files(const WatchContext& context, const std::vector<std::string>&
   if (!started) {
     // The open documents come first: when the tree's watches stand in their
     // way, the tree lets go of them, and takes what is left afterwards.
-    const bool tree_released = state.tree_watcher.with([](std::unique_ptr<WatchHandle>& tree) {
-      return std::exchange(tree, nullptr) != nullptr;
-    });
+    const bool tree_released = state.tree_watcher.with(
+        [](std::unique_ptr<WatchHandle>& tree) { return std::exchange(tree, nullptr) != nullptr; });
     if (!tree_released) return reject_text("Failed to start watching: " + started.error());
     started = start();
     auto [request, number] = context.tree->last.with([](const auto& last) { return last; });

@@ -40,8 +40,7 @@ std::optional<timespec> timeout_until(std::optional<Clock::time_point> deadline)
 
 }  // namespace
 
-Watcher::Watcher(Key /*key*/, Fd inotify, Fd wake, DebounceTimes times, BatchCallback callback,
-                 EventShaper shape)
+Watcher::Watcher(Key /*key*/, Fd inotify, Fd wake, DebounceTimes times, BatchCallback callback, EventShaper shape)
     : inotify_(std::move(inotify)),
       wake_(std::move(wake)),
       registry_(inotify_.get(), translator_),

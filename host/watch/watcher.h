@@ -58,8 +58,7 @@ class Watcher final : public WatchHandle {
     friend class Watcher;
     Key() = default;
   };
-  Watcher(Key /*only start()*/, Fd inotify, Fd wake, DebounceTimes times, BatchCallback callback,
-          EventShaper shape);
+  Watcher(Key /*only start()*/, Fd inotify, Fd wake, DebounceTimes times, BatchCallback callback, EventShaper shape);
 
  private:
   void run();
