@@ -101,7 +101,6 @@ TEST(MenuLayout, JapaneseBarMatchesTheProductTables) {
                     {"サイドバーを表示/非表示(_S) [toggle-sidebar] <CmdOrCtrl+B>",
                      "右ペインを表示/非表示(_R) [toggle-right-pane]", "アウトラインを表示/非表示(_O) [toggle-outline]",
                      "-", "次の変更(_N) [next-change] <Alt+Down>", "前の変更(_P) [previous-change] <Alt+Up>", "-",
-                     "次の変更(_N) [next-change] <Alt+Down>", "前の変更(_P) [previous-change] <Alt+Up>", "-",
                      "拡大(_I) [zoom-in] <CmdOrCtrl+=>", "縮小(_U) [zoom-out] <CmdOrCtrl+->",
                      "実際のサイズ(_C) [actual-size] <CmdOrCtrl+0>", "-", "フルスクリーンにする/解除(_F) <F11>"}},
                    {"ウインドウ(_W)", {"常に手前に表示(_T) [toggle-always-on-top]", "-", "しまう(_N)", "最大化(_M)"}},
