@@ -159,11 +159,17 @@ describe("following the disk", () => {
     await typeInto(query<HTMLInputElement>(dom, ".tree-filter"), "apple");
     await act(() => new Promise((r) => setTimeout(r, 250)));
     await settle();
-    expect(texts(dom, ".tree-file .tree-label")).toEqual(["docs (a)/apple.md"]);
+    // The folder after the name is wrapped in bidi isolates; compare the text itself.
+    const folders = () => texts(dom, ".tree-file .tree-detail").map((t) => t.replace(/[\u2066-\u2069]/g, ""));
+    const results = () => [texts(dom, ".tree-file .tree-label"), folders()];
+    expect(results()).toEqual([["apple.md"], ["docs (a)"]]);
     fake.files.set("/b/docs/apple pie.md", "b");
     await inAct(() => fake.emit("lumvar://dir-changed", "/b/docs"));
     await settle();
-    expect(texts(dom, ".tree-file .tree-label")).toEqual(["docs (a)/apple.md", "docs (b)/apple pie.md"]);
+    expect(results()).toEqual([
+      ["apple.md", "apple pie.md"],
+      ["docs (a)", "docs (b)"],
+    ]);
   });
 });
 
