@@ -111,6 +111,29 @@ export async function openFromTree(app, path, how = "click") {
   else await row.click();
 }
 
+/**
+ * Clicks the Open Files row of `path`, waiting for it: the list re-renders
+ * when a reload or a save lands, so the row found may be replaced before
+ * the click and is looked up again.
+ */
+export async function openFromList(app, path) {
+  await app.driver.wait(async () => {
+    try {
+      const rows = await app.driver.findElements(By.css(".open-row"));
+      for (const row of rows) {
+        const title = await row.getAttribute("title");
+        if (title === path || title.startsWith(`${path} `)) {
+          await row.click();
+          return true;
+        }
+      }
+    } catch (error) {
+      if (error.name !== "StaleElementReferenceError") throw error;
+    }
+    return false;
+  }, 15000);
+}
+
 /** Waits for a pane to show `path` with `text` somewhere in its document. */
 export function paneShows(app, pane, path, text = "") {
   return until(async () => {

@@ -10,6 +10,7 @@ import { By } from "selenium-webdriver";
 import { launch } from "../lib/harness.js";
 import {
   noticeShown,
+  openFromList,
   openFromTree,
   openList,
   paneShows,
@@ -119,7 +120,7 @@ describe("reload on change", () => {
   it("a listed file no pane shows is marked missing when deleted and cleared when re-created, silently", async () => {
     await openFromTree(app, doc("b.md"), "double");
     await paneShows(app, "main", doc("b.md"));
-    await app.driver.findElement(By.css(`.open-row[title="${doc("a.md")}"]`)).click();
+    await openFromList(app, doc("a.md"));
     await paneShows(app, "main", doc("a.md"), "Back again.");
     await notices.clear();
     remove(doc("b.md"));

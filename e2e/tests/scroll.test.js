@@ -10,7 +10,7 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { By } from "selenium-webdriver";
 import { launch } from "../lib/harness.js";
-import { openFromTree, paneShows, storedWhen, writeTree } from "../lib/page.js";
+import { openFromList, openFromTree, paneShows, storedWhen, writeTree } from "../lib/page.js";
 import { clickButton, lumvarWindow, pressKeys, screenPointOf, sleep, until } from "../lib/screen.js";
 
 /** Another program replaces the file's text in place, as a shell redirection does. */
@@ -221,7 +221,7 @@ describe("scroll position memory", () => {
   });
 
   it("a new body text size keeps the offset inside the rewrapped block, and a reload after it too", async () => {
-    await app.driver.findElement(By.css(`.open-row[title^="${doc("middle.md")}"]`)).click();
+    await openFromList(app, doc("middle.md"));
     await paneShows(app, "main", doc("middle.md"), "Paragraph forty, edited");
     const line = paragraphLine(20) + 10;
     const { block } = await placeOf("main", line);
@@ -369,7 +369,7 @@ describe("scroll position memory", () => {
     await drift("main", aPlace, "a.md in the main pane");
     await drift("right", bPlace, "b.md in the right pane");
     await shot("scroll-after-restart");
-    await app.driver.findElement(By.css(`.open-row[title^="${doc("c.md")}"]`)).click();
+    await openFromList(app, doc("c.md"));
     await paneShows(app, "main", doc("c.md"), "Section 449");
     await drift("main", cPlace, "c.md shown again in the main pane");
   });
@@ -437,7 +437,7 @@ describe("scroll positions from a saved session", () => {
   });
 
   it("a saved ratio of 0.5 alone lands in the middle", async () => {
-    await app.driver.findElement(By.css(`.open-row[title^="${doc("half.md")}"]`)).click();
+    await openFromList(app, doc("half.md"));
     await paneShows(app, "main", doc("half.md"), "Section 199");
     const place = await placeOf("main", 0);
     assert.ok(Math.abs(place.scrollTop - 0.5 * place.max) <= 1, `${place.scrollTop} of ${place.max}`);

@@ -381,13 +381,20 @@ TEST_F(StoreTest, KillingASaverMidWriteNeverLeavesATornFile) {
   std::mt19937 random(20240607);
   int killed_inside_a_save = 0;
   long long on_disk = -1;
+  // How long a save takes depends on the disk, the sanitizers and the load
+  // (a loaded CI machine with fsync on a slow disk: tens of milliseconds),
+  // so the window the kill lands in follows it: it widens after a round in
+  // which no save finished and narrows after one in which many did. Both
+  // kinds of kill — inside a save and between saves — keep happening.
+  int kill_window_us = 5000;
   for (int round = 0; round < kRounds; ++round) {
     const auto [child, output] = start_saver(data_dir, {std::to_string(round * 1000000LL)});
     ASSERT_GT(child, 0);
     // The clock starts once the helper is saving, however slow its start.
     char first[64];
     const ssize_t got = ::read(output, first, sizeof first);
-    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 5000)(random)));
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(std::uniform_int_distribution<int>(0, kill_window_us)(random)));
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -405,6 +412,9 @@ TEST_F(StoreTest, KillingASaverMidWriteNeverLeavesATornFile) {
     }
     killed_inside_a_save += under_way >= 0;
     if (last_done >= 0) on_disk = last_done;
+    const long long finished = last_done < 0 ? 0 : last_done - round * 1000000LL + 1;
+    if (finished == 0) kill_window_us = std::min(kill_window_us * 2, 2'000'000);
+    if (finished > 4) kill_window_us = std::max(kill_window_us / 2, 1000);
     if (!exists(file(kSessionFile))) {
       ASSERT_EQ(on_disk, -1) << "round " << round << ": the file vanished";
       continue;
