@@ -3,7 +3,7 @@
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { By } from "selenium-webdriver";
-import { clickButton, screenPointOf, until } from "./screen.js";
+import { clickButton, doubleClick, screenPointOf, until } from "./screen.js";
 
 /** Writes files given as {relative path: text} under `base`, creating folders. */
 export function writeTree(base, files) {
@@ -104,10 +104,12 @@ export async function openFromTree(app, path, how = "click") {
     }
     return null;
   }, 15000);
-  // The middle button goes through the X server: WebDriver's middle button
-  // ends in a left click in this web view.
+  // The middle button and the double click go through the X server:
+  // WebDriver's middle button ends in a left click in this web view, and its
+  // second click of a double click is aimed at whatever the first one left
+  // focused (the document, after a click on a file), not at the row.
   if (how === "middle") await clickButton(2, await screenPointOf(app, row));
-  else if (how === "double") await app.driver.actions().doubleClick(row).perform();
+  else if (how === "double") await doubleClick(await screenPointOf(app, row));
   else await row.click();
 }
 

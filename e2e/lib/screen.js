@@ -89,6 +89,14 @@ export async function clickButton(button, at) {
   await sleep(150);
 }
 
+/** A left double click at a point of the screen, as quick as a person's. */
+export async function doubleClick(at) {
+  x11("xdotool", ["mousemove", String(at.x), String(at.y)]);
+  await sleep(50);
+  x11("xdotool", ["click", "--repeat", "2", "--delay", "80", "1"]);
+  await sleep(150);
+}
+
 /** Presses the left button at one screen point, carries it to another and lets go. */
 export async function mouseDrag(from, to) {
   await moveInSteps(from, from, 1);

@@ -7,9 +7,8 @@ import { copyFileSync, mkdirSync, mkdtempSync, realpathSync, rmSync, writeFileSy
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { By } from "selenium-webdriver";
 import { launch } from "../lib/harness.js";
-import { openFromTree, openList, paneShows, writeTree } from "../lib/page.js";
+import { openFromList, openFromTree, openList, paneShows, writeTree } from "../lib/page.js";
 import { lumvarWindow, pressKeys, sleep, until } from "../lib/screen.js";
 
 /** Another program replaces the file's text in place, as a shell redirection does. */
@@ -172,14 +171,14 @@ describe("marks of what a reload changed", () => {
   it("puts a dot on a listed file that changed unseen, and shows its changes when it is opened", async () => {
     await openFromTree(app, doc("other.md"), "double");
     await paneShows(app, "main", doc("other.md"), "The first words of other.");
-    await app.driver.findElement(By.css(`.open-row[title="${doc("report.md")}"]`)).click();
+    await openFromList(app, doc("report.md"));
     await paneShows(app, "main", doc("report.md"));
     rewrite(doc("other.md"), "# Other\n\nThe first words of other, and more.\n\nA second paragraph.\n");
     const dot = `return !!document.querySelector('.open-row[title="${doc("other.md")}"] .open-changed-dot')`;
     await app.waitFor(dot, 10000);
     assert.equal((await openList(app)).find((e) => e.path === doc("other.md"))?.main, false);
 
-    await app.driver.findElement(By.css(`.open-row[title="${doc("other.md")}"]`)).click();
+    await openFromList(app, doc("other.md"));
     await paneShows(app, "main", doc("other.md"), "A second paragraph.");
     await until(async () => (await marks()).length === 2, "the marks of the unseen change");
     assert.deepEqual(

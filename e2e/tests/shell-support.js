@@ -7,7 +7,7 @@ import { dirname, join } from "node:path";
 import { isDeepStrictEqual } from "node:util";
 import { Origin } from "selenium-webdriver";
 import { launch } from "../lib/harness.js";
-import { clickButton, screenPointOf, sleep, x11 } from "../lib/screen.js";
+import { clickButton, doubleClick as doubleClickAt, screenPointOf, sleep, x11 } from "../lib/screen.js";
 
 export { sleep };
 
@@ -90,9 +90,14 @@ export async function click(app, element) {
   await app.driver.actions().move({ origin: element, x: dx }).click().perform();
 }
 
+/**
+ * A real double click through the X server: WebDriver aims its second click
+ * at whatever the first one focused (the document, after a click on a file).
+ */
 export async function doubleClick(app, element) {
   const dx = await aim(app, element);
-  await app.driver.actions().move({ origin: element, x: dx }).doubleClick().perform();
+  const at = await screenPointOf(app, element);
+  await doubleClickAt({ x: at.x + dx, y: at.y });
 }
 
 /** Presses the left button on an element, moves the pointer `dy` pixels down (up when negative) and lets go. */
