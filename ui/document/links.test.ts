@@ -284,6 +284,8 @@ describe("headingIdFor", () => {
     "faq",
     "_faq",
     "api-reference",
+    "c%2B%2B-%26-rust",
+    "foo()-method",
   ];
   it.each([
     ["install", "install"],
@@ -297,6 +299,9 @@ describe("headingIdFor", () => {
     ["2024", "2024"],
     ["api_reference", "api-reference"],
     ["2-api-reference", "api-reference"],
+    // GitHub's slugs: punctuation dropped, each space a hyphen.
+    ["c--rust", "c%2B%2B-%26-rust"],
+    ["foo-method", "foo()-method"],
     ["uninstall", null],
     ["", null],
     ["___", null],
