@@ -71,9 +71,10 @@ const OPEN = `
     const now = performance.now();
     longest = Math.max(longest, now - last);
     last = now;
-    const busy = document.querySelector(".pane-busy");
+    // The mark shows after a moment; until then it is there but hidden.
+    const busy = [...document.querySelectorAll(".pane-busy")].some((el) => getComputedStyle(el).visibility === "visible");
     if (busy && busyShown === null) busyShown = now - start;
-    if (!busy && busyShown !== null && busyGone === null) busyGone = now - start;
+    if (!busy && !document.querySelector(".pane-busy") && busyShown !== null && busyGone === null) busyGone = now - start;
     if (banner === null && document.querySelector(".plain-banner") && document.querySelector(".markdown-body pre.lumvar-plain")) {
       banner = now - start;
       requestAnimationFrame(() => requestAnimationFrame(() => (firstScreen = performance.now() - start)));

@@ -54,15 +54,15 @@ constexpr const char* kPageScript = R"JS((() => {
   });
 })();)JS";
 
-Json envelope_of(const Outcome& outcome) {
-  Json envelope = Json::object();
-  envelope["ok"] = outcome.ok();
-  if (outcome.ok()) {
-    envelope["value"] = outcome.value();
-  } else {
-    envelope["error"] = outcome.error();
-  }
-  return envelope;
+// {"ok":true,"value":…} or {"ok":false,"error":…} as JSON text. Written
+// around the value's own text rather than through a Json envelope, which
+// would copy the value first: a document's text can be megabytes.
+std::string envelope_text(const Outcome& outcome) {
+  const Json& inner = outcome.ok() ? outcome.value() : outcome.error();
+  std::string text = outcome.ok() ? R"({"ok":true,"value":)" : R"({"ok":false,"error":)";
+  text += inner.dump(-1, ' ', false, Json::error_handler_t::replace);
+  text += '}';
+  return text;
 }
 
 // The page's message as JSON text; anything that is not {command: string,
@@ -125,7 +125,7 @@ gboolean PageBridge::on_message(WebKitUserContentManager*, JSCValue* value, WebK
   webkit_script_message_reply_ref(reply);
   auto context = GObjectPtr<JSCContext>::ref(jsc_value_get_context(value));
   Responder responder([reply, context](const Outcome& outcome) {
-    const std::string json = envelope_of(outcome).dump(-1, ' ', false, Json::error_handler_t::replace);
+    const std::string json = envelope_text(outcome);
     auto result = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(context.get(), json.c_str()));
     webkit_script_message_reply_return_value(reply, result.get());
     webkit_script_message_reply_unref(reply);

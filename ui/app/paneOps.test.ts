@@ -40,6 +40,21 @@ describe("showInMain and showInRight", () => {
     expect(store.state.mainDoc).toEqual({ path: f("c"), content: "# c" });
   });
 
+  it("marks the pane busy while the host reads, until the file shows or the read fails", async () => {
+    for (const [name, exists] of [
+      ["a", true],
+      ["gone", false],
+    ] as const) {
+      const release = fake.hold("read_markdown_file");
+      const shown = showInMain(store, f(name), "preview");
+      expect(store.state.reading).toEqual({ main: f(name), right: null });
+      release();
+      expect(await shown).toBe(exists);
+      expect(store.state.reading).toEqual({ main: null, right: null });
+    }
+    expect(store.state.mainDoc?.path).toBe(f("a"));
+  });
+
   it("a file opened on the right joins as kept beside the preview", async () => {
     await showInMain(store, f("a"), "preview");
     await showInRight(store, f("b"));

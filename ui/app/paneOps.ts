@@ -74,6 +74,13 @@ function jumpInPane(store: AppStore, pane: Pane, path: string, fragment: string)
   return true;
 }
 
+/** Marks the pane busy while the host reads `path`; null clears the mark if it is still `was`'s. */
+function setReading(store: AppStore, pane: Pane, path: string | null, was?: string): void {
+  store.update((s) =>
+    path === null && s.reading[pane] !== was ? {} : { reading: { ...s.reading, [pane]: path } },
+  );
+}
+
 async function loadIntoPane(
   store: AppStore,
   pane: Pane,
@@ -90,9 +97,11 @@ async function loadIntoPane(
   let content: string;
   // The view's code loads while the host reads the file.
   void loadDocumentView();
+  setReading(store, pane, path);
   try {
     ({ content } = await host.readMarkdownFile(path));
   } catch (error) {
+    setReading(store, pane, null, path);
     await readFailed(store, path, error);
     return false;
   }
@@ -101,6 +110,7 @@ async function loadIntoPane(
   store.memory.places[pane].expect(path, fragment);
   store.update((s) => ({
     ...docPatch(pane, { path, content }),
+    reading: s.reading[pane] === path ? { ...s.reading, [pane]: null } : s.reading,
     historyTick: s.historyTick + visited,
     reloadTimes: { ...s.reloadTimes, [pane]: null },
     openFiles: listUpdate(s.openFiles),

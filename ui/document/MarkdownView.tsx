@@ -1,5 +1,6 @@
 import { useLayoutEffect, useRef, useState, useSyncExternalStore } from "react";
 import { host } from "../bridge/commands";
+import { BusyMark } from "../common/BusyMark";
 import { translate } from "../i18n/i18n";
 import {
   handleBodyAuxClick,
@@ -75,16 +76,6 @@ function changeLabels() {
     changed: translate("changeChanged"),
     removed: translate("changeRemoved"),
   };
-}
-
-/** Shown over a pane while its document is still being prepared. */
-export function BusyMark() {
-  return (
-    <div className="pane-busy" role="status">
-      <span className="pane-busy-spinner" aria-hidden="true" />
-      {translate("loadingDocument")}
-    </div>
-  );
 }
 
 function dropSelectionIn(body: HTMLElement): void {

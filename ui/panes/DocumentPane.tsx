@@ -6,6 +6,7 @@ import { openContextMenu } from "../app/menus";
 import { recordJump, showInMain, showInRight } from "../app/paneOps";
 import type { AppStore } from "../app/store";
 import { host, type FileContent } from "../bridge/commands";
+import { BusyMark } from "../common/BusyMark";
 import { cx } from "../common/cx";
 import { linkMenuItems } from "../document/linkMenu";
 import { defaultScrollPosition } from "../document/scrollPosition";
@@ -84,6 +85,7 @@ export function DocumentPane({ pane, doc, state, rootPaths, store, actions, styl
         onToggleOutline={() => actions.toggleOutline(pane)}
         onClose={actions.closeRight}
       />
+      <div className="pane-busy-anchor">{state.reading[pane] !== null && <BusyMark />}</div>
       {/* Until the view's chunk arrives (the first document only), an empty pane holds its place. */}
       <Suspense fallback={<div className="markdown-pane" />}>
         <LazyMarkdownView
