@@ -38,8 +38,21 @@ function firstLine(stream, what) {
   });
 }
 
-/** A private X display running openbox, and a private session bus. */
+/**
+ * A private X display running openbox, and a private session bus. On a
+ * machine busy with other displays a window manager now and then never
+ * takes the root window; a second, fresh display is tried before giving up.
+ */
 async function startDesktop() {
+  try {
+    return await startDesktopOnce();
+  } catch (error) {
+    console.log(`# the first display did not come up (${error.message}); trying a fresh one`);
+    return startDesktopOnce();
+  }
+}
+
+async function startDesktopOnce() {
   const children = [];
   const stop = () => children.forEach((child) => child.kill());
   try {
