@@ -45,6 +45,8 @@ interface Group {
   /** Its source writes source-line attributes of its own: kept only where it stands. */
   readonly pinned: boolean;
   readonly headings: readonly Heading[];
+  /** The last group: nothing confirmed that the parser ends it with nothing open, so it is kept only as the last. */
+  readonly last: boolean;
 }
 
 interface RenderedBlocks {
@@ -80,6 +82,11 @@ export function topLevelBlocks(tokens: readonly Token[], lineCount: number): Top
   for (let from = 0; from < tokens.length; ) {
     const first = tokens[from] as Token;
     let to = from + 1;
+    // Link definitions render nothing; the whole parse drops their tokens.
+    if (first.type === "reference_definition") {
+      from = to;
+      continue;
+    }
     let html = first.type === "html_block";
     if (first.nesting === 1) {
       for (let depth = 1; to < tokens.length && depth > 0; to += 1) {
@@ -233,9 +240,16 @@ export function renderWhole(
   const parts: string[] = [];
   if (fm !== null) {
     parts.push(frontMatterDetails(fm, bodyLine));
-    groups.push({ key: `${FRONT_MATTER_KEY}${bodyLine}\u0000${fm}`, start: 0, end: bodyLine, pinned: false, headings: [] });
+    groups.push({
+      key: `${FRONT_MATTER_KEY}${bodyLine}\u0000${fm}`,
+      start: 0,
+      end: bodyLine,
+      pinned: false,
+      headings: [],
+      last: plans.length === 0,
+    });
   }
-  for (const plan of plans) {
+  for (const [index, plan] of plans.entries()) {
     const key: string = sliceLines(text, starts, plan.start, plan.end);
     parts.push(renderTokens(tokens.slice(plan.from, plan.to), env));
     groups.push({
@@ -244,6 +258,7 @@ export function renderWhole(
       end: plan.end + bodyLine,
       pinned: WRITES_SOURCE_LINES.test(key),
       headings: headingsOf(tokens, plan.from, plan.to),
+      last: index === plans.length - 1,
     });
   }
   mark?.("markdown + highlight");
@@ -322,34 +337,38 @@ export function updateInPlace(
   const nonce = newNonce();
   const wanted: Wanted[] = [];
 
-  const keep = (key: string, start: number, end: number): Wanted | null => {
+  const keep = (key: string, start: number, end: number, last: boolean): Wanted | null => {
     const list = candidates.get(key);
     const old = list?.[0];
     if (!list || !old) return null;
+    if (old.last && !last) return null;
     if (definitionsChanged && key.includes("[")) return null;
     if (old.pinned && old.start !== start) return null;
     if (!headingsFit(old.headings, given)) return null;
     list.shift();
     const nodes = current.get(old) ?? [];
     if (old.start !== start) shiftLines(nodes, start - old.start);
-    return { group: { ...old, start, end }, nodes };
+    return { group: { ...old, start, end, last }, nodes };
   };
 
   if (fm !== null) {
     const key = `${FRONT_MATTER_KEY}${bodyLine}\u0000${fm}`;
-    const kept = keep(key, 0, bodyLine);
+    const last = plans.length === 0;
+    const kept = keep(key, 0, bodyLine, last);
     if (kept) wanted.push(kept);
     else {
-      const fragment = confirmedFragment(frontMatterDetails(fm, bodyLine), nonce);
+      const fragment = groupFragment(frontMatterDetails(fm, bodyLine), last ? null : nonce);
       if (!fragment) return false;
-      wanted.push({ group: { key, start: 0, end: bodyLine, pinned: false, headings: [] }, nodes: fragment });
+      const group = { key, start: 0, end: bodyLine, pinned: false, headings: [], last };
+      wanted.push({ group, nodes: fragment });
     }
   }
-  for (const plan of plans) {
+  for (const [index, plan] of plans.entries()) {
     const key = sliceLines(text, starts, plan.start, plan.end);
     const start = plan.start + bodyLine;
     const end = plan.end + bodyLine;
-    const kept = keep(key, start, end);
+    const last = index === plans.length - 1;
+    const kept = keep(key, start, end, last);
     if (kept) {
       wanted.push(kept);
       continue;
@@ -362,10 +381,10 @@ export function updateInPlace(
     const tokens = parseTokens(key, env);
     const headings = headingsOf(tokens, 0, tokens.length);
     for (const [, id] of headings) given[id] = true;
-    const fragment = confirmedFragment(renderTokens(tokens, env), nonce);
+    const fragment = groupFragment(renderTokens(tokens, env), last ? null : nonce);
     if (!fragment) return false;
     const pinned = WRITES_SOURCE_LINES.test(key);
-    wanted.push({ group: { key, start, end, pinned, headings }, nodes: fragment });
+    wanted.push({ group: { key, start, end, pinned, headings, last }, nodes: fragment });
   }
   mark?.("changed blocks");
   for (const { nodes } of wanted) if (!Array.isArray(nodes)) prepare(nodes as DocumentFragment);
@@ -404,9 +423,11 @@ export function updateInPlace(
 
 /**
  * The sanitised nodes of one group's HTML, or null when the parser does not
- * end it with nothing open: the marker after it must come out on top.
+ * end it with nothing open: the marker after it must come out on top. The
+ * last group has nothing after it to confirm (`nonce` null).
  */
-function confirmedFragment(html: string, nonce: string): DocumentFragment | null {
+function groupFragment(html: string, nonce: string | null): DocumentFragment | null {
+  if (nonce === null) return sanitiseToFragment(html);
   const fragment = sanitiseToFragment(html + cutMarker(nonce));
   const last = fragment.lastChild;
   if (!last || !isCut(last, nonce)) return null;
