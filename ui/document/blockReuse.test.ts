@@ -42,7 +42,13 @@ describe("a reload of the same document", () => {
   // Each case: the text before, the text after, the block (by selector in
   // the new page) that must keep its node, and one that must be new.
   it.each([
-    ["a paragraph rewritten", `${FAR}\nOld words here.\n`, `${FAR}\nNew words here.\n`, "p:first-child", "p:last-of-type"],
+    [
+      "a paragraph rewritten",
+      `${FAR}\nOld words here.\n`,
+      `${FAR}\nNew words here.\n`,
+      "p:first-child",
+      "p:last-of-type",
+    ],
     [
       "lines added above move the blocks below",
       `# Title\n\n${FAR}`,

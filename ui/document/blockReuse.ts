@@ -79,7 +79,7 @@ export interface TopBlock {
 /** The top-level blocks of a token list; a block without lines (the footnotes) stands at `lineCount`. */
 export function topLevelBlocks(tokens: readonly Token[], lineCount: number): TopBlock[] {
   const blocks: TopBlock[] = [];
-  for (let from = 0; from < tokens.length; ) {
+  for (let from = 0; from < tokens.length;) {
     const first = tokens[from] as Token;
     let to = from + 1;
     // Link definitions render nothing; the whole parse drops their tokens.
@@ -279,8 +279,7 @@ export function renderWhole(
   const confirmed = groups.length === 0 || index === groups.length - 1;
   if (confirmed) {
     if (reuseKey === null || FOOTNOTE_SYNTAX.test(text)) rendered.delete(body);
-    else
-      rendered.set(body, { reuseKey, groups, references: JSON.stringify(env.references ?? {}), owner });
+    else rendered.set(body, { reuseKey, groups, references: JSON.stringify(env.references ?? {}), owner });
     return fragment;
   }
   rendered.delete(body);
@@ -393,7 +392,9 @@ export function updateInPlace(
   const owner = new WeakMap<Node, Group>();
   const kept = new Set<Node>();
   for (const { group, nodes } of wanted) {
-    const list = Array.isArray(nodes) ? (nodes as readonly Node[]) : Array.from((nodes as DocumentFragment).childNodes);
+    const list = Array.isArray(nodes)
+      ? (nodes as readonly Node[])
+      : Array.from((nodes as DocumentFragment).childNodes);
     for (const node of list) {
       owner.set(node, group);
       if (Array.isArray(nodes)) kept.add(node);
@@ -468,7 +469,8 @@ function shiftLines(nodes: readonly Node[], delta: number): void {
   for (const node of nodes) {
     if (!(node instanceof Element)) continue;
     shiftElement(node, delta);
-    for (const element of node.querySelectorAll(`[${SOURCE_LINE}], [${SOURCE_LINE_END}]`)) shiftElement(element, delta);
+    for (const element of node.querySelectorAll(`[${SOURCE_LINE}], [${SOURCE_LINE_END}]`))
+      shiftElement(element, delta);
   }
 }
 

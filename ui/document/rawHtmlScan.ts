@@ -139,7 +139,12 @@ function tagName(source: string, from: number, markdown: boolean): string | null
     return after === undefined || after === "/" || after === ">" || SPACE.test(after) ? name : null;
   }
   let end = from;
-  while (end < source.length && !SPACE.test(source[end] as string) && source[end] !== "/" && source[end] !== ">")
+  while (
+    end < source.length &&
+    !SPACE.test(source[end] as string) &&
+    source[end] !== "/" &&
+    source[end] !== ">"
+  )
     end += 1;
   return source.slice(from, end);
 }
