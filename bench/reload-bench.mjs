@@ -54,7 +54,11 @@ try {
   console.log(`  the same reload rendered whole  ${ms(t.wholeMs)}`);
   console.log(`  reload / whole                  ${(t.reloadMs / t.wholeMs).toFixed(3).padStart(9)}x`);
   console.log(`  nodes kept                      ${t.kept} of ${t.nodes}`);
-  console.log(`  (each: render, change marks against the text before, scroll memory's block index, layout)`);
+  console.log(
+    `  (each: render, style and layout, change marks against the text before, scroll memory's block index)`,
+  );
+  for (const [step, value] of Object.entries(t.steps)) console.log(`    ${step.padEnd(30)}${ms(value)}`);
+  if (process.env.RELOAD_BENCH_PAGE_ONLY) process.exit(0);
   console.log(`first render of the same document:`);
   console.log(`  whole first render              ${ms(t.firstMs)}`);
   console.log(`  static floor                    ${ms(t.floorMs)}`);
@@ -83,8 +87,8 @@ function documentOf(chars) {
 }
 
 const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
-/** Another program replaces the file's text in place, as a shell redirection does. */
-const rewrite = (path, text) => execFileSync("sh", ["-c", 'printf "%s" "$1" > "$2"', "sh", text, path]);
+/** Another program replaces the file's text in place, as a shell redirection does (the text on its input: a megabyte is too long for an argument). */
+const rewrite = (path, text) => execFileSync("sh", ["-c", 'cat > "$1"', "sh", path], { input: text });
 
 const sizes = [10_000, 50_000, 100_000, 1_000_000];
 const writes = 20;

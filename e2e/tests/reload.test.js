@@ -23,6 +23,8 @@ import { sleep, until } from "../lib/screen.js";
 /** Another program replaces the file's text in place, as a shell redirection does. */
 const rewrite = (path, text) => execFileSync("sh", ["-c", 'printf "%s" "$1" > "$2"', "sh", text, path]);
 const remove = (path) => execFileSync("rm", [path]);
+/** The same for a text too long to pass as an argument: the program reads it on its input. */
+const rewriteLong = (path, text) => execFileSync("sh", ["-c", 'cat > "$1"', "sh", path], { input: text });
 
 const STAMP = /^↻ reloaded \d{1,2}:\d{2}:\d{2}/;
 
@@ -180,7 +182,7 @@ describe("reload on change", () => {
 
     // Paragraph 10, far above the reader, grows by a few lines.
     const longer = `Paragraph 10: rewritten by the agent, ${"with many more words than it had ".repeat(12)}end.`;
-    rewrite(doc("big.md"), bigDocument().replace(bigParagraph(10), longer));
+    rewriteLong(doc("big.md"), bigDocument().replace(bigParagraph(10), longer));
     await app.waitFor(
       `return document.querySelector(".content > .pane .markdown-body")?.textContent.includes("rewritten by the agent")`,
       20000,

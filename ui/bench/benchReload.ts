@@ -24,6 +24,8 @@ export interface ReloadTimings {
   readonly firstMs: number;
   /** markdown-it with highlighting, the HTML inserted as it is, layout: no sanitiser, no passes, in milliseconds (median). */
   readonly floorMs: number;
+  /** Each step of the reload and of the whole render, in milliseconds (median). */
+  readonly steps: Readonly<Record<string, number>>;
 }
 
 function median(values: number[]): number {
@@ -66,15 +68,24 @@ export function measureReload(body: HTMLElement, runs = 5): ReloadTimings {
   });
   const changes = new ChangeTracker();
   const index = new BlockIndex();
+  const steps = new Map<string, number[]>();
   const cycle = (before: string, after: string, reuseKey: string) => {
-    const start = performance.now();
+    const times = [performance.now()];
     changes.rendered();
     renderDocumentBody(body, target(after, reuseKey));
-    const rendered = performance.now();
-    changes.sync(body, before, after, LABELS);
-    index.rebuild(body);
+    times.push(performance.now());
     layout(body);
-    return [performance.now() - start, rendered - start] as const;
+    times.push(performance.now());
+    changes.sync(body, before, after, LABELS);
+    times.push(performance.now());
+    index.rebuild(body);
+    times.push(performance.now());
+    const prefix = reuseKey === "kept" ? "reload" : "whole";
+    ["render", "style + layout", "change marks", "block index"].forEach((step, i) => {
+      const key = `${prefix}: ${step}`;
+      steps.set(key, [...(steps.get(key) ?? []), (times[i + 1] ?? 0) - (times[i] ?? 0)]);
+    });
+    return [(times[4] ?? 0) - (times[0] ?? 0), (times[1] ?? 0) - (times[0] ?? 0)] as const;
   };
   const reload: number[] = [];
   const reloadRender: number[] = [];
@@ -95,7 +106,9 @@ export function measureReload(body: HTMLElement, runs = 5): ReloadTimings {
     kept = Array.from(after).filter((node) => before.has(node)).length;
     // The same edit rendered whole: under another key nothing is kept.
     whole.push(cycle(text, next, `whole${run}`)[0]);
+    // Back under the reload's key, laid out, so the next reload pays for nothing of this.
     renderDocumentBody(body, target(next, "kept"));
+    layout(body);
     text = next;
   }
   const first: number[] = [];
@@ -123,5 +136,6 @@ export function measureReload(body: HTMLElement, runs = 5): ReloadTimings {
     nodes,
     firstMs: median(first),
     floorMs: median(floor),
+    steps: Object.fromEntries(Array.from(steps, ([step, times]) => [step, median(times)])),
   };
 }

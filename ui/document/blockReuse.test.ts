@@ -132,6 +132,21 @@ describe("a reload of the same document", () => {
     }
   });
 
+  it("keeps repeated blocks in place: an edit between them moves no node", async () => {
+    const body = shown("Same.\n\nOne.\n\nSame.\n\nTwo.\n\nSame.\n");
+    const before = Array.from(body.children);
+    const records: MutationRecord[] = [];
+    const observer = new MutationObserver((found) => records.push(...found));
+    observer.observe(body, { childList: true });
+    reload(body, "Same.\n\nOne, edited.\n\nSame.\n\nTwo.\n\nSame.\n");
+    records.push(...observer.takeRecords());
+    observer.disconnect();
+    const after = Array.from(body.children);
+    expect([0, 2, 3, 4].map((i) => after[i] === before[i])).toEqual([true, true, true, true]);
+    // Out went the old paragraph and its line break, in came the new pair.
+    expect(records.flatMap((record) => Array.from(record.removedNodes))).toHaveLength(2);
+  });
+
   it("renders whole where footnotes are involved, and under another key", () => {
     const body = shown(`${FAR}\nA note.[^1]\n\n[^1]: The note.\n`);
     const far = body.querySelector("p");

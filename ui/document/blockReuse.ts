@@ -11,6 +11,7 @@ import {
   type PhaseMark,
 } from "./pipeline";
 import { mayHoldHtml, RawHtmlScanner } from "./rawHtmlScan";
+import { diffSequences } from "./sequenceDiff";
 import { readSourceLine, SOURCE_LINE, SOURCE_LINE_END, type RenderEnv } from "./sourceLines";
 
 // A long document is rendered as groups of its top-level blocks, each group
@@ -199,6 +200,9 @@ function sliceLines(text: string, starts: readonly number[], start: number, end:
 const FOOTNOTE_SYNTAX = /\[\^/;
 const WRITES_SOURCE_LINES = /data-source-line/i;
 const FRONT_MATTER_KEY = "\u0000front matter\u0000";
+// Past this many groups added and removed, the edit is not searched for: a
+// rewrite that large is rendered whole.
+const MAX_GROUP_EDITS = 2000;
 
 function cutMarker(nonce: string): string {
   return `<span data-lumvar-cut="${nonce}"></span>`;
@@ -324,36 +328,63 @@ export function updateInPlace(
   );
   mark?.("blocks");
 
-  const current = liveNodes(body, before);
-  const candidates = new Map<string, Group[]>();
-  for (const group of before.groups) {
-    const list = candidates.get(group.key);
-    if (list) list.push(group);
-    else candidates.set(group.key, [group]);
+  const keys: string[] = plans.map((plan) => sliceLines(text, starts, plan.start, plan.end));
+  const frontKey = fm === null ? null : `${FRONT_MATTER_KEY}${bodyLine}\u0000${fm}`;
+  if (frontKey !== null) keys.unshift(frontKey);
+  // The groups kept in place are those the shortest edit from the old
+  // sources to the new leaves alone; a group the edit removes in one place
+  // and adds in another moved, and its nodes are moved with it.
+  const hunks = diffSequences(
+    before.groups.map((group) => group.key),
+    keys,
+    MAX_GROUP_EDITS,
+  );
+  if (!hunks) return false;
+  const inPlace = new Map<number, Group>();
+  const movable = new Map<string, Group[]>();
+  let oldAt = 0;
+  let newAt = 0;
+  for (const hunk of [
+    ...hunks,
+    { oldStart: before.groups.length, oldEnd: 0, newStart: keys.length, newEnd: 0 },
+  ]) {
+    for (; oldAt < hunk.oldStart; oldAt += 1, newAt += 1) inPlace.set(newAt, before.groups[oldAt] as Group);
+    for (let at = hunk.oldStart; at < hunk.oldEnd; at += 1) {
+      const group = before.groups[at] as Group;
+      movable.set(group.key, [...(movable.get(group.key) ?? []), group]);
+    }
+    oldAt = hunk.oldEnd;
+    newAt = hunk.newEnd;
   }
+
+  const current = liveNodes(body, before);
   const definitionsChanged = referencesJson !== before.references;
   const given: Record<string, boolean> = {};
   const nonce = newNonce();
   const wanted: Wanted[] = [];
-
-  const keep = (key: string, start: number, end: number, last: boolean): Wanted | null => {
-    const list = candidates.get(key);
-    const old = list?.[0];
-    if (!list || !old) return null;
+  const moved = new Set<Node>();
+  const keep = (at: number, start: number, end: number, last: boolean): Wanted | null => {
+    const key = keys[at] as string;
+    const stays = inPlace.get(at);
+    const old = stays ?? movable.get(key)?.[0];
+    if (!old) return null;
     if (old.last && !last) return null;
     if (definitionsChanged && key.includes("[")) return null;
     if (old.pinned && old.start !== start) return null;
     if (!headingsFit(old.headings, given)) return null;
-    list.shift();
     const nodes = current.get(old) ?? [];
+    if (!stays) {
+      movable.get(key)?.shift();
+      for (const node of nodes) moved.add(node);
+    }
     if (old.start !== start) shiftLines(nodes, start - old.start);
     return { group: { ...old, start, end, last }, nodes };
   };
 
-  if (fm !== null) {
-    const key = `${FRONT_MATTER_KEY}${bodyLine}\u0000${fm}`;
+  if (fm !== null && frontKey !== null) {
+    const key = frontKey;
     const last = plans.length === 0;
-    const kept = keep(key, 0, bodyLine, last);
+    const kept = keep(0, 0, bodyLine, last);
     if (kept) wanted.push(kept);
     else {
       const fragment = groupFragment(frontMatterDetails(fm, bodyLine), last ? null : nonce);
@@ -363,11 +394,12 @@ export function updateInPlace(
     }
   }
   for (const [index, plan] of plans.entries()) {
-    const key = sliceLines(text, starts, plan.start, plan.end);
+    const at = frontKey === null ? index : index + 1;
+    const key = keys[at] as string;
     const start = plan.start + bodyLine;
     const end = plan.end + bodyLine;
     const last = index === plans.length - 1;
-    const kept = keep(key, start, end, last);
+    const kept = keep(at, start, end, last);
     if (kept) {
       wanted.push(kept);
       continue;
@@ -401,15 +433,26 @@ export function updateInPlace(
     }
   }
   for (const node of Array.from(body.childNodes)) if (!kept.has(node)) node.remove();
+  // The kept nodes that stay are in order: the walk passes them, puts new
+  // nodes and moved ones in before the next, and steps over moved ones still
+  // at their old place.
   let cursor = body.firstChild;
+  const settle = () => {
+    while (cursor && moved.has(cursor)) cursor = cursor.nextSibling;
+  };
   for (const { nodes } of wanted) {
+    settle();
     if (!Array.isArray(nodes)) {
       body.insertBefore(nodes as DocumentFragment, cursor);
       continue;
     }
     for (const node of nodes as readonly Node[]) {
+      settle();
       if (node === cursor) cursor = cursor.nextSibling;
-      else body.insertBefore(node, cursor);
+      else {
+        moved.delete(node);
+        body.insertBefore(node, cursor);
+      }
     }
   }
   mark?.("insert");
