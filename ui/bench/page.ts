@@ -5,4 +5,3 @@ export * as scroll from "./benchScroll";
 export * as find from "./benchFind";
 export * as changes from "./benchChanges";
 export * as reload from "./benchReload";
-export { renderDocumentBody as renderBody } from "../document/renderCycle";

@@ -132,7 +132,7 @@ describe("a reload of the same document", () => {
     }
   });
 
-  it("keeps repeated blocks in place: an edit between them moves no node", async () => {
+  it("keeps repeated blocks in place: an edit between them moves no node", () => {
     const body = shown("Same.\n\nOne.\n\nSame.\n\nTwo.\n\nSame.\n");
     const before = Array.from(body.children);
     const records: MutationRecord[] = [];
