@@ -23,8 +23,26 @@ import { sleep, until } from "../lib/screen.js";
 /** Another program replaces the file's text in place, as a shell redirection does. */
 const rewrite = (path, text) => execFileSync("sh", ["-c", 'printf "%s" "$1" > "$2"', "sh", text, path]);
 const remove = (path) => execFileSync("rm", [path]);
+/** The same for a text too long to pass as an argument: the program reads it on its input. */
+const rewriteLong = (path, text) => execFileSync("sh", ["-c", 'cat > "$1"', "sh", path], { input: text });
 
 const STAMP = /^↻ reloaded \d{1,2}:\d{2}:\d{2}/;
+
+const BIG_WORDS = "an agent writes its log while the reader follows along in the viewer".split(" ");
+const BIG_PARAGRAPHS = 1500;
+/** A paragraph of about 650 characters that differs from every other one by its number. */
+const bigParagraph = (n) =>
+  `Paragraph ${n}: ${Array.from({ length: 120 }, (_, i) => BIG_WORDS[(i * 5 + n) % BIG_WORDS.length]).join(" ")}.`;
+/** About 1 MB: paragraphs, a heading every 50 and a code block every 30. */
+function bigDocument() {
+  const parts = ["# Big log", ""];
+  for (let n = 1; n <= BIG_PARAGRAPHS; n++) {
+    if (n % 50 === 0) parts.push(`## Part ${n / 50}`, "");
+    parts.push(bigParagraph(n), "");
+    if (n % 30 === 0) parts.push("```js", `const step = ${n};`, "```", "");
+  }
+  return parts.join("\n");
+}
 
 describe("reload on change", () => {
   let app;
@@ -50,9 +68,10 @@ describe("reload on change", () => {
     const files = {};
     for (const name of ["a", "b", "c", "d"])
       files[`notes/${name}.md`] = `# ${name}\n\nFirst text of ${name}.\n`;
+    files["notes/big.md"] = bigDocument();
     writeTree(base, files);
     app = await launch({ paths: [join(base, "notes")] });
-    await app.waitFor("return document.querySelectorAll('.tree-file').length === 4", 20000);
+    await app.waitFor("return document.querySelectorAll('.tree-file').length === 5", 20000);
     notices = await recordNotices(app);
   });
   after(async () => {
@@ -129,6 +148,63 @@ describe("reload on change", () => {
     await until(async () => (await entry(doc("b.md")))?.missing === false, "the mark to clear");
     assert.deepEqual(await notices.seen(), []);
     assert.equal((await panes(app)).main.path, doc("a.md"));
+  });
+
+  it("a 1 MB document with one paragraph rewritten shows the change, keeps the reader's place and the far blocks' nodes", async () => {
+    await openFromTree(app, doc("big.md"), "double");
+    await app.waitFor(
+      `return [...document.querySelectorAll(".content > .pane .markdown-body > p")].length > ${BIG_PARAGRAPHS - 10}`,
+      30000,
+    );
+    // The reader is at paragraph 600, 20 px into it; paragraph 1200 far below
+    // carries a mark no render would give it.
+    const place = `
+      const body = document.querySelector(".content > .pane .markdown-body");
+      const scroller = body.closest(".markdown-scroller");
+      const block = [...body.querySelectorAll(":scope > p")].find((p) => p.textContent.startsWith("Paragraph 600:"));
+      return JSON.stringify({
+        offset: block.getBoundingClientRect().top - scroller.getBoundingClientRect().top,
+        line: block.getAttribute("data-source-line"),
+      });`;
+    await app.driver.executeScript(`
+      const body = document.querySelector(".content > .pane .markdown-body");
+      const scroller = body.closest(".markdown-scroller");
+      const paragraphs = [...body.querySelectorAll(":scope > p")];
+      const reader = paragraphs.find((p) => p.textContent.startsWith("Paragraph 600:"));
+      scroller.scrollTop += reader.getBoundingClientRect().top - scroller.getBoundingClientRect().top + 20;
+      paragraphs.find((p) => p.textContent.startsWith("Paragraph 1200:")).lumvarKept = true;`);
+    await sleep(300);
+    const before = JSON.parse(await app.driver.executeScript(place));
+    assert.ok(
+      Math.abs(before.offset + 20) <= 1,
+      `the reader starts 20 px into paragraph 600: ${before.offset}`,
+    );
+
+    // Paragraph 10, far above the reader, grows by a few lines.
+    const longer = `Paragraph 10: rewritten by the agent, ${"with many more words than it had ".repeat(12)}end.`;
+    rewriteLong(doc("big.md"), bigDocument().replace(bigParagraph(10), longer));
+    await app.waitFor(
+      `return document.querySelector(".content > .pane .markdown-body")?.textContent.includes("rewritten by the agent")`,
+      20000,
+    );
+    await sleep(300);
+    const result = JSON.parse(
+      await app.driver.executeScript(`
+        const body = document.querySelector(".content > .pane .markdown-body");
+        const far = [...body.querySelectorAll(":scope > p")].find((p) => p.textContent.startsWith("Paragraph 1200:"));
+        return JSON.stringify({
+          kept: far.lumvarKept === true,
+          changes: [...body.querySelectorAll("[data-change]")].map((m) => [m.getAttribute("data-change"), m.textContent.slice(0, 30)]),
+        });`),
+    );
+    assert.equal(result.kept, true, "the far paragraph keeps its node");
+    assert.deepEqual(result.changes, [["changed", "Paragraph 10: rewritten by the"]]);
+    const after = JSON.parse(await app.driver.executeScript(place));
+    assert.equal(after.line, before.line, "no line was added or removed");
+    assert.ok(
+      Math.abs(after.offset - before.offset) <= 1,
+      `the reader stays put: ${before.offset} → ${after.offset}`,
+    );
   });
 
   it("a preview replaced by another leaves the watch set; an empty list watches nothing", async () => {

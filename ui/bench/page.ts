@@ -4,3 +4,4 @@ export * as render from "./benchRender";
 export * as scroll from "./benchScroll";
 export * as find from "./benchFind";
 export * as changes from "./benchChanges";
+export * as reload from "./benchReload";

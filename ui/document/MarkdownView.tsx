@@ -208,10 +208,14 @@ export function MarkdownView(props: MarkdownViewProps) {
         setPreparing(false);
       };
     }
+    const roots = latest.current.roots;
     renderDocumentBody(body, {
       filePath,
       content,
-      roots: latest.current.roots,
+      roots,
+      // A reload of the same file keeps the blocks that did not change; a new
+      // colour scheme or other folders render it all again.
+      reuseKey: [themeTick, filePath, ...roots].join("\u0000"),
       copyText: (text) => (latest.current.onCopyText ?? hostCopyText)(text),
       onNotice: (text) => latest.current.onNotice(text),
     });

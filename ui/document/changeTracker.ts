@@ -47,8 +47,12 @@ export class ChangeTracker {
     this.scroller = scroller;
   }
 
-  /** The body was rendered afresh: the marks it had went with the old content. */
+  /**
+   * The body is about to be rendered again: the marks it has come out (blocks
+   * the render keeps must not carry them) and go with the old content.
+   */
   rendered(): void {
+    if (this.shown && this.body) clearChanges(this.body);
     this.shown = null;
     this.words = [];
     this.current = -1;

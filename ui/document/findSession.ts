@@ -90,8 +90,12 @@ export class FindSession {
     this.publish({ ...this.snapshot, index: next });
   }
 
-  /** The body is about to be replaced: its hits leave with it. */
+  /**
+   * The body is about to be rendered again: its hits come out, so that
+   * blocks the render keeps carry none from the last search.
+   */
   forgetHits(): void {
+    clearHighlights(this.hits);
     this.hits = [];
   }
 

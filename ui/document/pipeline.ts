@@ -1,5 +1,6 @@
 import DOMPurify from "dompurify";
 import MarkdownIt from "markdown-it";
+import type { Token } from "markdown-it";
 import anchor from "markdown-it-anchor";
 import { full as emoji } from "markdown-it-emoji";
 import taskLists from "markdown-it-task-lists";
@@ -89,10 +90,54 @@ function renderUnsafe(text: string): string {
   return head + md.render(body, env);
 }
 
+/**
+ * Line breaks and NUL characters as the engine reads them, so lines counted
+ * in the result are the lines the engine maps its tokens to.
+ */
+export function normalizeSource(text: string): string {
+  return text.replace(/\r\n?/g, "\n").replace(/\0/g, "\uFFFD");
+}
+
+/** The engine's whole parse of a body of Markdown (already normalised): every rule, inline ones included. */
+export function parseTokens(text: string, env: RenderEnv): Token[] {
+  return md.parse(text, env);
+}
+
+/**
+ * Only the block structure of a body of Markdown (already normalised): no
+ * inline parse and none of the later rules. Far cheaper than a whole parse;
+ * it still fills `env.references` with the link definitions.
+ */
+export function parseBlocks(text: string, env: RenderEnv): Token[] {
+  const tokens: Token[] = [];
+  md.block.parse(text, md, env, tokens);
+  return tokens;
+}
+
+/** Unsanitised HTML of tokens the engine parsed with the same `env`. */
+export function renderTokens(tokens: Token[], env: RenderEnv): string {
+  return md.renderer.render(tokens, md.options, env);
+}
+
+/** Sanitised nodes of rendered HTML, for the view. */
+export function sanitiseToFragment(html: string): DocumentFragment {
+  const fragment = DOMPurify.sanitize(html, { ...DOCUMENT_SANITISE, RETURN_DOM_FRAGMENT: true });
+  return fragment ?? document.createDocumentFragment();
+}
+
+/** The base a heading's id is made from before it is made unique (the anchor plug-in's rule). */
+export function headingBase(inline: Token | undefined): string {
+  const text = (inline?.children ?? [])
+    .filter((child) => child.type === "text" || child.type === "code_inline")
+    .map((child) => child.content)
+    .join("");
+  return headingSlug(text);
+}
+
 /** The one renderer the session can name. */
 export const GFM_RENDERER = { id: "gfm", render: renderMarkdown } as const;
 
-function frontMatterDetails(fm: string, bodyLine: number): string {
+export function frontMatterDetails(fm: string, bodyLine: number): string {
   const escape = md.utils.escapeHtml;
   return (
     `<details class="lumvar-frontmatter" data-source-line="0" data-source-line-end="${bodyLine}">` +

@@ -4,7 +4,8 @@ import { linkFileNames } from "./fileLinks";
 import { applyImagePolicy } from "./images";
 import { loadedKatex } from "./katexLoader";
 import { typesetMath } from "./mathPass";
-import { PLAIN_TEXT_THRESHOLD, renderMarkdownFragment, type PhaseMark } from "./pipeline";
+import { forgetRenderedBlocks, renderWhole, updateInPlace } from "./blockReuse";
+import { PLAIN_TEXT_THRESHOLD, type PhaseMark } from "./pipeline";
 
 /** About this many characters go into one block of a plain-text document. */
 export const PLAIN_PART_CHARS = 16_384;
@@ -65,6 +66,7 @@ export function appendPlainParts(body: HTMLElement, parts: readonly string[]): v
  */
 export function startPlainText(body: HTMLElement, content: string): string[] {
   const parts = plainTextParts(content);
+  forgetRenderedBlocks(body);
   body.replaceChildren();
   appendPlainParts(body, parts.slice(0, PLAIN_FIRST_PARTS));
   return parts.slice(PLAIN_FIRST_PARTS);
@@ -113,6 +115,14 @@ export interface RenderTarget {
   readonly filePath: string;
   readonly content: string;
   readonly roots: readonly string[];
+  /**
+   * Names everything besides the text that the rendering depends on (the
+   * file, the folders, the colour scheme). When the body last showed a render
+   * under the same key, only the blocks whose source changed are rendered
+   * again and the others keep their nodes; without a key the body is always
+   * rendered whole.
+   */
+  readonly reuseKey?: string;
   /** Puts a code block's text on the clipboard. */
   copyText(text: string): Promise<unknown>;
   /** Tells the reader something went wrong (already localised). */
@@ -125,27 +135,34 @@ export interface RenderTarget {
  * Gives whether plain-text mode was used.
  */
 export function renderDocumentBody(body: HTMLElement, target: RenderTarget, mark?: PhaseMark): boolean {
-  const { filePath, content, roots } = target;
+  const { filePath, content, roots, reuseKey } = target;
   if (content.length > PLAIN_TEXT_THRESHOLD) {
     appendPlainParts(body, startPlainText(body, content));
     return true;
   }
-  const fragment = renderMarkdownFragment(content, mark);
-  // Once KaTeX is in, formulas are typeset before the document is shown, so
-  // a reload never flashes their source; the first document with math waits
-  // for the library instead (scheduleMathPass).
-  const katex = loadedKatex();
-  if (katex) {
-    typesetMath(fragment, katex);
-    mark?.("math");
+  const prepare = (fragment: DocumentFragment) => {
+    // Once KaTeX is in, formulas are typeset before the document is shown, so
+    // a reload never flashes their source; the first document with math waits
+    // for the library instead (scheduleMathPass).
+    const katex = loadedKatex();
+    if (katex) {
+      typesetMath(fragment, katex);
+      mark?.("math");
+    }
+    applyImagePolicy(fragment, filePath, roots);
+    mark?.("image policy");
+    linkFileNames(fragment, filePath, roots);
+    mark?.("file links");
+  };
+  const kept = reuseKey !== undefined && updateInPlace(body, content, reuseKey, prepare, mark);
+  if (!kept) {
+    const fragment = renderWhole(body, content, reuseKey ?? null, mark);
+    prepare(fragment);
+    body.replaceChildren(fragment);
+    mark?.("insert");
   }
-  applyImagePolicy(fragment, filePath, roots);
-  mark?.("image policy");
-  linkFileNames(fragment, filePath, roots);
-  mark?.("file links");
-  body.replaceChildren(fragment);
-  mark?.("insert");
-  // Last, and on the live page: the buttons depend on the blocks' computed position.
+  // Last, and on the live page: the buttons depend on the blocks' computed
+  // position. Blocks kept from the last render have theirs.
   addCopyButtons(
     body,
     translate("copyCodeBlock"),

@@ -1,8 +1,18 @@
 import type { MarkdownIt, StateCore } from "markdown-it";
 
+/** A link definition as the engine keeps it. */
+interface LinkReference {
+  href: string;
+  title: string;
+}
+
 /** The render environment: line numbers count lines of the whole file, front matter included. */
 export type RenderEnv = {
   sourceLineOffset?: number;
+  /** The link definitions, filled by the engine; seeded when a part of a document is parsed alone. */
+  references?: Record<string, LinkReference>;
+  /** The heading ids given so far, kept by the anchor plug-in; seeded likewise. */
+  markdownItAnchor?: { slugs: Record<string, boolean> };
 };
 
 export const SOURCE_LINE = "data-source-line";

@@ -85,6 +85,34 @@ describe("known XSS payloads", () => {
     expect(problems(viewed)).toEqual([]);
   });
 
+  // A reload renders only the blocks that changed, each group sanitised on
+  // its own: the payload arriving in the middle of a document already shown
+  // takes that path, and must come out as the whole render does.
+  it.each(corpus)("on reload, $kind: $payload", ({ payload }) => {
+    const viewed = document.createElement("div");
+    document.body.replaceChildren(viewed);
+    const target = (content: string) => ({
+      filePath: DOC,
+      content,
+      roots: ROOTS,
+      reuseKey: "reload",
+      copyText: () => Promise.resolve(null),
+      onNotice: () => {},
+    });
+    renderDocumentBody(viewed, target("# Notes\n\nFirst paragraph.\n\nLast paragraph.\n"));
+    const first = viewed.querySelector("p");
+    const content = `# Notes\n\nFirst paragraph.\n\n${payload}\n\nLast paragraph.\n`;
+    renderDocumentBody(viewed, target(content));
+    expect(problems(viewed)).toEqual([]);
+    const whole = document.createElement("div");
+    renderDocumentBody(whole, target(content));
+    expect(viewed.innerHTML).toBe(whole.innerHTML);
+    // The paragraph before it is kept, except where the document renders
+    // whole: footnotes, and a frameset, after which the parser reads the
+    // rest differently than from a fresh start.
+    if (!/\[\^|<frameset/i.test(payload)) expect(viewed.querySelector("p")).toBe(first);
+  });
+
   // Markup dressed as the view's own (diagrams, file links, error lines) is
   // ordinary content: no buttons, and no click, middle click or context menu
   // on it reaches the lightbox, the panes or the link menu.

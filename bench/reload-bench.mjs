@@ -1,0 +1,135 @@
+// What a reload costs when a program rewrites one paragraph of a document
+// that is open. In the page of the real app's web view: a 1 MB document
+// reloaded with its unchanged blocks kept, against the same reload rendered
+// whole, and its first render against the static floor (markdown-it with
+// highlighting, the HTML inserted as it is, layout). Then, in the running app
+// as a reader sees it: a child process rewrites open documents of 10 KB to
+// 1 MB, one paragraph at a time, and the time from each write to the new text
+// on the page is taken, as the reload test takes it.
+// Run after a build:  xvfb-run -a node bench/reload-bench.mjs [runs]
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { launch } from "../e2e/lib/harness.js";
+import { openFromTree, paneShows } from "../e2e/lib/page.js";
+import { sleep } from "../e2e/lib/screen.js";
+import { benchPageCode } from "./pageCode.mjs";
+
+const runs = Number(process.argv[2] ?? 7);
+const ms = (value) => `${value.toFixed(0).padStart(6)} ms`;
+
+const MEASURE = `
+  const done = arguments[arguments.length - 1];
+  const runs = arguments[0];
+  (async () => {
+    const pane = document.createElement("div");
+    pane.className = "markdown-pane";
+    pane.style.cssText = "position:fixed;inset:0;z-index:10;background:Canvas";
+    const scroller = document.createElement("div");
+    scroller.className = "markdown-scroller";
+    const body = document.createElement("div");
+    body.className = "markdown-body";
+    scroller.append(body);
+    pane.append(scroller);
+    document.body.append(pane);
+    const timings = window.__lumvarBench.reload.measureReload(body, runs);
+    pane.remove();
+    return timings;
+  })().then((value) => done(JSON.stringify({ ok: true, value })), (error) => done(JSON.stringify({ ok: false, error: String(error) })));`;
+
+const installPageCode = benchPageCode();
+let app = await launch();
+try {
+  await installPageCode(app);
+  await app.driver.manage().setTimeouts({ script: 600_000 });
+  const answer = JSON.parse(await app.driver.executeAsyncScript(MEASURE, runs));
+  if (!answer.ok) throw new Error(answer.error);
+  const t = answer.value;
+  console.log(
+    `a ${(t.chars / 1e6).toFixed(2)} M-character document, one paragraph rewritten, median of ${runs}:`,
+  );
+  console.log(`  reload keeping unchanged blocks ${ms(t.reloadMs)}   (aim: at most 100 ms)`);
+  console.log(`    of which the render           ${ms(t.reloadRenderMs)}`);
+  console.log(`  the same reload rendered whole  ${ms(t.wholeMs)}`);
+  console.log(`  reload / whole                  ${(t.reloadMs / t.wholeMs).toFixed(3).padStart(9)}x`);
+  console.log(`  nodes kept                      ${t.kept} of ${t.nodes}`);
+  console.log(
+    `  (each: render, style and layout, change marks against the text before, scroll memory's block index)`,
+  );
+  for (const [step, value] of Object.entries(t.steps)) console.log(`    ${step.padEnd(30)}${ms(value)}`);
+  if (process.env.RELOAD_BENCH_PAGE_ONLY) process.exit(0);
+  console.log(`first render of the same document:`);
+  console.log(`  whole first render              ${ms(t.firstMs)}`);
+  console.log(`  static floor                    ${ms(t.floorMs)}`);
+  console.log(
+    `  first render / floor            ${(t.firstMs / t.floorMs).toFixed(2).padStart(9)}x   (aim: at most 1.5x)`,
+  );
+} finally {
+  await app.quit();
+}
+
+// Prose paragraphs, a heading every ten, a code block every seven: about `chars` characters.
+function documentOf(chars) {
+  const words =
+    "the agent appended another paragraph to its running notes while the reader kept reading".split(" ");
+  const parts = ["# Notes", ""];
+  let size = 0;
+  for (let i = 1; size < chars; i += 1) {
+    let part = Array.from({ length: 40 }, (_, w) => words[(i * 7 + w * 3) % words.length]).join(" ");
+    part = `Paragraph ${i}: ${part} \`item_${i}\`.`;
+    if (i % 10 === 0) part = `## Step ${i}\n\n${part}`;
+    if (i % 7 === 0) part += `\n\n\`\`\`js\nconst step${i} = run(${i});\nconsole.log(step${i});\n\`\`\``;
+    parts.push(part, "");
+    size += part.length + 2;
+  }
+  return parts.join("\n");
+}
+
+const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
+/** Another program replaces the file's text in place, as a shell redirection does (the text on its input: a megabyte is too long for an argument). */
+const rewrite = (path, text) => execFileSync("sh", ["-c", 'cat > "$1"', "sh", path], { input: text });
+
+const sizes = [10_000, 50_000, 100_000, 1_000_000];
+const writes = 20;
+const folder = realpathSync(mkdtempSync(join(tmpdir(), "lumvar-bench-reload-")));
+const texts = new Map(sizes.map((size) => [size, documentOf(size)]));
+for (const [size, text] of texts) writeFileSync(join(folder, `doc-${size}.md`), text);
+app = await launch({ paths: [folder] });
+try {
+  await app.waitFor(`return document.querySelectorAll(".tree-file").length === ${sizes.length}`, 20000);
+  console.log(
+    `\nwrite by another process → new text on the page, ${writes} writes each (one paragraph changed):`,
+  );
+  for (const [size, text] of texts) {
+    const path = join(folder, `doc-${size}.md`);
+    await openFromTree(app, path, "double");
+    await paneShows(app, "main", path, "Paragraph 1:");
+    await app.driver.executeScript(`
+      window.__seenAt = {};
+      const body = () => document.querySelector(".content > .pane .markdown-body");
+      new MutationObserver(() => {
+        const v = /Version (\\d+) here/.exec(body()?.querySelector("p:nth-of-type(2)")?.textContent ?? "")?.[1];
+        if (v) window.__seenAt[v] ??= Date.now();
+      }).observe(document.querySelector(".content"), { childList: true, subtree: true, characterData: true });`);
+    const delays = [];
+    for (let version = 1; version <= writes; version += 1) {
+      // The second paragraph of the document is the one rewritten.
+      const next = text.replace(/Paragraph 2: \w+/, `Paragraph 2: Version ${version} here`);
+      rewrite(path, next);
+      const written = Date.now();
+      const seenAt = await app.waitFor("return window.__seenAt[arguments[0]]", 20000, String(version));
+      delays.push(seenAt - written);
+      await sleep(350);
+    }
+    const sorted = [...delays].sort((a, b) => a - b);
+    const label = size >= 1e6 ? `${size / 1e6} MB` : `${size / 1000} KB`;
+    console.log(
+      `  ${label.padEnd(7)} p50 ${ms(percentile(sorted, 50))}   p95 ${ms(percentile(sorted, 95))}   max ${ms(sorted.at(-1))}${size <= 100_000 ? "   (aim: p95 at most 250 ms)" : ""}`,
+    );
+  }
+  console.log("  (the watcher settles a burst of writes for about 200 ms before it tells the page)");
+} finally {
+  await app.quit();
+  rmSync(folder, { recursive: true, force: true });
+}
