@@ -92,7 +92,7 @@ struct Bench {
 };
 
 double percentile(std::vector<double> values, double p) {
-  std::sort(values.begin(), values.end());
+  std::ranges::sort(values);
   const auto index = static_cast<std::size_t>(std::lround(p * static_cast<double>(values.size() - 1)));
   return values[index];
 }
