@@ -13,6 +13,10 @@ const examples = join(repoRoot, "examples");
 const MAIN_BODY = ".pane:not(.pane-right) .markdown-body";
 const PAGE_URL = "lumvar://app/index.html";
 const PLAIN_THRESHOLD = 1_500_000;
+// Markdown that would render as a heading, a table and code, were it parsed,
+// and then one long line, to just over the plain-text threshold.
+const HUGE_HEAD = "# Huge\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n```js\nlet x = 1;\n```\n\nsee links.md\n\n";
+const HUGE = HUGE_HEAD + "x".repeat(PLAIN_THRESHOLD + 1 - HUGE_HEAD.length);
 
 // A 1x1 PNG.
 const PNG = Buffer.from(
@@ -98,9 +102,7 @@ describe("documents in the real window", () => {
     writeFileSync(join(docs, "raw-tags.md"), RAW_TAGS_DOC);
     writeFileSync(join(docs, "pixel.png"), PNG);
     writeFileSync(join(scratch, "outside.md"), "# Outside\n");
-    // Markdown that would render as a heading, a table and code, were it parsed.
-    const head = "# Huge\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n```js\nlet x = 1;\n```\n\nsee links.md\n\n";
-    writeFileSync(join(docs, "huge.md"), head + "x".repeat(PLAIN_THRESHOLD + 1 - head.length));
+    writeFileSync(join(docs, "huge.md"), HUGE);
     app = await launch({ paths: [examples, docs] });
     await app.waitFor("return document.querySelectorAll('.tree-root').length === 2");
   });
@@ -312,22 +314,32 @@ describe("documents in the real window", () => {
 
   it("shows a file longer than the threshold as plain text under a banner", async () => {
     await preview(join(scratch, "docs", "huge.md"));
-    const page = await app.driver.executeScript(
-      `const pane = document.querySelector(".pane:not(.pane-right) .markdown-pane");
-       const body = pane.querySelector(".markdown-body");
-       const pre = body.querySelector(":scope > pre.lumvar-plain");
-       return {
-         banner: pane.querySelector(":scope > .plain-banner")?.textContent,
-         children: body.childElementCount,
-         length: pre && pre.textContent.length,
-         start: pre && pre.textContent.slice(0, 6),
-         rendered: body.querySelectorAll("h1, table, code, .lumvar-copy-btn, .lumvar-filelink").length,
-       };`,
+    // The text goes in as a run of plain blocks, the first screen at once and
+    // the rest in slices that leave the window answering; wait for the last.
+    const page = JSON.parse(
+      await app.waitFor(
+        `const pane = document.querySelector(".pane:not(.pane-right) .markdown-pane");
+         const body = pane.querySelector(".markdown-body");
+         const blocks = [...body.children];
+         // A part ends before a line break, which the block boundary stands
+         // for, so the characters other than breaks are what is compared.
+         const text = blocks.map((b) => b.textContent).join("");
+         if (text.replace(/\\n/g, "").length < arguments[0]) return null;
+         return JSON.stringify({
+           banner: pane.querySelector(":scope > .plain-banner")?.textContent,
+           allPlain: blocks.every((b) => b.matches("pre.lumvar-plain")),
+           length: text.replace(/\\n/g, "").length,
+           start: text.slice(0, 6),
+           rendered: body.querySelectorAll("h1, table, code, .lumvar-copy-btn, .lumvar-filelink").length,
+         });`,
+        20000,
+        HUGE.replace(/\n/g, "").length,
+      ),
     );
     assert.deepEqual(page, {
       banner: "Large file — showing plain text (GFM-style rendering skipped)",
-      children: 1,
-      length: PLAIN_THRESHOLD + 1,
+      allPlain: true,
+      length: HUGE.replace(/\n/g, "").length,
       start: "# Huge",
       rendered: 0,
     });

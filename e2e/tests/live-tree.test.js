@@ -201,7 +201,13 @@ describe("the tree follows the disk", () => {
       "return document.querySelector('.sidebar-tree .sidebar-note')?.textContent.startsWith('0 ')",
     );
     writeFileSync(join(base, "notes/zeta.md"), "# zeta\n");
-    await treeFile(app, "notes/zeta.md");
+    // A result row reads name first, its folder after it.
+    const found = await treeFile(app, "zeta.md");
+    const folder = await app.driver.executeScript(
+      "return arguments[0].querySelector('.tree-detail').textContent.replace(/[\\u2066-\\u2069]/g, '')",
+      found,
+    );
+    assert.equal(folder, "notes");
     await app.driver.executeScript(
       `const input = document.querySelector(".tree-filter");
        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, "");

@@ -196,8 +196,12 @@ describe("session and settings across restarts", () => {
 
   it("with session saving off the next start is clean, keeps the language and leaves the old session alone", async () => {
     await openSettings(app);
-    const saveSession = await app.driver.findElements(By.css(".settings-check input"));
-    await saveSession[2].click();
+    // The row by its own words (the app speaks Japanese here), not by its place.
+    await app.driver
+      .findElement(
+        By.xpath("//label[contains(@class,'settings-check')][.//text()='セッションを保存・復元する']//input"),
+      )
+      .click();
     await storedWhen(dataDir, "settings.json", (s) => s.saveSession === false, "saveSession off");
     await stop();
     const session = readFileSync(join(dataDir, "session.json"), "utf8");

@@ -129,12 +129,24 @@ describe("two roots both named docs", () => {
     const filter = await app.driver.findElement({ css: ".tree-filter" });
     await filter.sendKeys("x");
     await app.waitFor("return document.querySelector('.sidebar-note')?.textContent === '2 matches'");
-    const shown = await app.driver.executeScript(`
-      return [!!document.querySelector(".tree-roots"),
-        [...document.querySelectorAll(".tree-children .tree-file .tree-label")].map((l) => l.textContent)];`);
-    assert.deepEqual(shown, [false, ["docs (a)/notes/x.md", "docs (b)/x-ray.md"]]);
+    // Each match reads its name first, then its folder under the root's label.
+    const shown = JSON.parse(
+      await app.driver.executeScript(`
+        return JSON.stringify([!!document.querySelector(".tree-roots"),
+          [...document.querySelectorAll(".tree-children .tree-file")].map((row) => [
+            row.querySelector(".tree-label").textContent,
+            row.querySelector(".tree-detail").textContent.replace(/[\\u2066-\\u2069]/g, ""),
+          ])]);`),
+    );
+    assert.deepEqual(shown, [
+      false,
+      [
+        ["x.md", "docs (a)/notes"],
+        ["x-ray.md", "docs (b)"],
+      ],
+    ]);
 
-    await click(app, await treeFile(app, "docs (a)/notes/x.md"));
+    await click(app, await treeFile(app, "x.md"));
     await waitPanes(app, { main: join(docsA, "notes/x.md"), right: null });
     await waitOpenList(app, [{ name: "docs (a)/notes/x.md", marks: "preview active" }]);
     // The header names the root by the same label and keeps the rest of the path apart.
@@ -144,7 +156,7 @@ describe("two roots both named docs", () => {
     assert.deepEqual(header, ["docs (a)/", "\u2066notes/x.md\u2069"]);
 
     await filter.sendKeys("-r");
-    await app.waitFor("return document.querySelector('.sidebar-note')?.textContent === '1 matches'");
+    await app.waitFor("return document.querySelector('.sidebar-note')?.textContent === '1 match'");
     // As a user clears it (WebDriver's own clear never tells the page).
     await filter.sendKeys(Key.chord(Key.CONTROL, "a"), Key.BACK_SPACE);
     // An empty filter shows the roots again at once.

@@ -79,19 +79,25 @@ std::string size_in_mib(std::uint64_t bytes) {
   return {buffer, end};
 }
 
-Result<FileContent, ErrorInfo> read_markdown_file(const AppState& state, const std::string& path) {
+Result<FileContent, ErrorInfo> read_markdown_file(const AppState& state, const std::string& path, ReadRetry retry) {
   Result<std::string, std::string> canonical = ensure_in_roots(state, path);
   if (!canonical) return fail(ErrorInfo::make("unknown", canonical.error()));
   if (!is_markdown(canonical.value())) {
     return fail(ErrorInfo::make("notMarkdown", "Only Markdown files can be displayed"));
   }
-  return read_document(state, canonical.value());
+  return read_document(state, canonical.value(), retry);
 }
 
-Result<FileContent, ErrorInfo> read_document(const AppState& state, const std::string& canonical) {
+Result<FileContent, ErrorInfo> read_document(const AppState& state, const std::string& canonical, ReadRetry retry) {
   std::string missing;
   for (int attempt_number = 0; attempt_number < READ_ATTEMPTS; ++attempt_number) {
-    if (attempt_number > 0) std::this_thread::sleep_for(READ_RETRY_DELAY);
+    if (attempt_number > 0) {
+      if (retry.pause != nullptr) {
+        retry.pause(retry.context);
+      } else {
+        std::this_thread::sleep_for(READ_RETRY_DELAY);
+      }
+    }
     std::optional<Result<FileContent, ErrorInfo>> outcome = attempt(state, canonical, missing);
     if (outcome) return std::move(*outcome);
   }

@@ -1,5 +1,7 @@
 #include "files/records.h"
 
+#include <utility>
+
 namespace lumvar {
 namespace {
 
@@ -54,6 +56,14 @@ Json to_json(const FileContent& file) {
   Json out = Json::object();
   out["path"] = file.path;
   out["content"] = file.content;
+  out["size"] = file.size;
+  return out;
+}
+
+Json to_json(FileContent&& file) {
+  Json out = Json::object();
+  out["path"] = std::move(file.path);
+  out["content"] = std::move(file.content);
   out["size"] = file.size;
   return out;
 }

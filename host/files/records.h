@@ -58,5 +58,7 @@ Json to_json(const PathClass& path_class);
 Json to_json(const MatchEntry& match);
 Json to_json(const FindResult& result);
 Json to_json(const FileContent& file);
+// The same, taking the text over instead of copying it: a document can be megabytes.
+Json to_json(FileContent&& file);
 
 }  // namespace lumvar

@@ -1,7 +1,14 @@
 #include "shell/page_bridge.h"
 
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "core/call_message.h"
 #include "platform/gobject_ptr.h"
@@ -54,16 +61,40 @@ constexpr const char* kPageScript = R"JS((() => {
   });
 })();)JS";
 
-Json envelope_of(const Outcome& outcome) {
-  Json envelope = Json::object();
-  envelope["ok"] = outcome.ok();
-  if (outcome.ok()) {
-    envelope["value"] = outcome.value();
-  } else {
-    envelope["error"] = outcome.error();
-  }
-  return envelope;
+// {"ok":true,"value":…} or {"ok":false,"error":…} as JSON text. Written
+// around the value's own text rather than through a Json envelope, which
+// would copy the value first: a document's text can be megabytes.
+std::string envelope_text(const Outcome& outcome) {
+  const Json& inner = outcome.ok() ? outcome.value() : outcome.error();
+  std::string text = outcome.ok() ? R"({"ok":true,"value":)" : R"({"ok":false,"error":)";
+  text += inner.dump(-1, ' ', false, Json::error_handler_t::replace);
+  text += '}';
+  return text;
 }
+
+// Commands answered off the main loop: they only read files the added
+// folders hold (the shared state they consult guards itself), and their
+// answers can be megabytes to read and encode.
+bool runs_on_worker(std::string_view command) { return command == "read_markdown_file"; }
+
+// An answer on its way to the page: encoded wherever the command answered,
+// handed over on the main loop, where the script context lives.
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  GObjectPtr<JSCContext> context;
+  std::string json;
+};
+
+gboolean deliver_reply(gpointer data) {
+  auto& pending = *static_cast<PendingReply*>(data);
+  auto result = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(pending.context.get(), pending.json.c_str()));
+  webkit_script_message_reply_return_value(pending.reply, result.get());
+  webkit_script_message_reply_unref(pending.reply);
+  mark_startup("ready");
+  return G_SOURCE_REMOVE;
+}
+
+void free_reply(gpointer data) { std::unique_ptr<PendingReply> owned(static_cast<PendingReply*>(data)); }
 
 // The page's message as JSON text; anything that is not {command: string,
 // args} is answered as a bad call rather than dropped.
@@ -94,9 +125,56 @@ std::string json_to_script_literal(const Json& value) {
   return out;
 }
 
+// One thread running the commands given to it in order. On destruction it
+// finishes those still queued, then ends.
+class CallWorker {
+ public:
+  CallWorker() : thread_([this] { run(); }) {}
+  ~CallWorker() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  CallWorker(const CallWorker&) = delete;
+  CallWorker& operator=(const CallWorker&) = delete;
+
+  void post(std::function<void()> job) {
+    {
+      const std::lock_guard lock(mutex_);
+      jobs_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+  }
+
+ private:
+  void run() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      job();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> jobs_;
+  bool stopping_ = false;
+  std::thread thread_;  // last: it starts once the members above exist
+};
+
 const char* PageBridge::page_script() { return kPageScript; }
 
-PageBridge::PageBridge(const Dispatcher& dispatcher, WebKitWebView* view) : dispatcher_(dispatcher), view_(view) {
+PageBridge::PageBridge(const Dispatcher& dispatcher, WebKitWebView* view)
+    : dispatcher_(dispatcher), view_(view), worker_(std::make_unique<CallWorker>()) {
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view_);
   WebKitUserScript* script = webkit_user_script_new(kPageScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -107,6 +185,7 @@ PageBridge::PageBridge(const Dispatcher& dispatcher, WebKitWebView* view) : disp
 }
 
 PageBridge::~PageBridge() {
+  worker_.reset();
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view_);
   if (handler_id_) g_signal_handler_disconnect(manager, handler_id_);
   webkit_user_content_manager_unregister_script_message_handler(manager, "lumvar");
@@ -124,12 +203,11 @@ gboolean PageBridge::on_message(WebKitUserContentManager*, JSCValue* value, WebK
   // answers later (the folder dialog does), so the responder keeps references.
   webkit_script_message_reply_ref(reply);
   auto context = GObjectPtr<JSCContext>::ref(jsc_value_get_context(value));
+  // May be called on the worker: the answer is encoded there, and handed
+  // over on the main loop (at once when this is the main loop).
   Responder responder([reply, context](const Outcome& outcome) {
-    const std::string json = envelope_of(outcome).dump(-1, ' ', false, Json::error_handler_t::replace);
-    auto result = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(context.get(), json.c_str()));
-    webkit_script_message_reply_return_value(reply, result.get());
-    webkit_script_message_reply_unref(reply);
-    mark_startup("ready");
+    auto pending = std::make_unique<PendingReply>(PendingReply{reply, context, envelope_text(outcome)});
+    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, deliver_reply, pending.release(), free_reply);
   });
   if (!self->sender_is_ui_page()) {
     responder.answer(reject_text("Commands are accepted only from the Lumvar page"));
@@ -138,6 +216,13 @@ gboolean PageBridge::on_message(WebKitUserContentManager*, JSCValue* value, WebK
   Result<CallMessage, std::string> call = decode_message(value);
   if (!call) {
     responder.answer(reject_text(std::move(call).error()));
+    return TRUE;
+  }
+  if (runs_on_worker(call.value().command)) {
+    auto shared = std::make_shared<Responder>(std::move(responder));
+    self->worker_->post([&dispatcher = self->dispatcher_, message = std::move(call).value(), shared] {
+      dispatcher.dispatch(message.command, message.args, std::move(*shared));
+    });
     return TRUE;
   }
   self->dispatcher_.dispatch(call.value().command, call.value().args, std::move(responder));

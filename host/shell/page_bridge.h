@@ -2,14 +2,21 @@
 
 #include <webkit2/webkit2.h>
 
+#include <memory>
+
 #include "core/commands.h"
 #include "core/events.h"
 
 namespace lumvar {
 
+class CallWorker;
+
 // The page half of the command bridge: injects window.lumvar as a user script,
 // answers every script message through the dispatcher exactly once, and sends
-// events to the page. Lives as long as the web view.
+// events to the page. Lives as long as the web view. Commands that read a
+// document run on a worker thread of the bridge's own, so a file of megabytes
+// never holds the main loop that forwards the user's input to the page; every
+// answer is handed to the page from the main loop.
 class PageBridge : public EventSink {
  public:
   // `dispatcher` and `view` are borrowed and must outlive the bridge.
@@ -31,6 +38,8 @@ class PageBridge : public EventSink {
   const Dispatcher& dispatcher_;
   WebKitWebView* view_;
   gulong handler_id_ = 0;
+  // Joined on destruction, after the last command given to it has answered.
+  std::unique_ptr<CallWorker> worker_;
 };
 
 // JSON as a JavaScript expression that is safe inside a script: JSON is valid

@@ -29,6 +29,18 @@ Json error_info(const std::string& code, const Json& params, const std::string& 
   return Json({{"code", code}, {"params", params}, {"message", message}});
 }
 
+// How many times a read paused to try again: counted, not timed, so a slow
+// machine cannot make a read that never retried look like one that did.
+template <typename Read>
+int retries_of(const AppState& state, const std::string& path, Read read) {
+  int pauses = 0;
+  const ReadRetry counting{[](void* count) { ++*static_cast<int*>(count); }, &pauses};
+  (void)read(state, path, counting);
+  return pauses;
+}
+
+int retries_of(const AppState& state, const std::string& path) { return retries_of(state, path, read_markdown_file); }
+
 long long milliseconds_since(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
@@ -88,11 +100,12 @@ TEST_F(FileCommandsTest, ReadRefusesWhatIsNotAMarkdownFileInScope) {
       {tree.path("root/bad.md"), unreadable},
   };
   for (const auto& [path, expected] : cases) {
-    const Clock::time_point start = Clock::now();
     EXPECT_EQ(rejection("read_markdown_file", {{"path", path}}), expected) << path;
     // Only a missing file is waited for.
-    EXPECT_LT(milliseconds_since(start), READ_RETRY_DELAY.count()) << path;
+    EXPECT_EQ(retries_of(state, path), 0) << path;
   }
+  // A file missing after the scope check (an editor replacing it) is.
+  EXPECT_EQ(retries_of(state, tree.path("root/gone.md"), read_document), READ_ATTEMPTS - 1);
 }
 
 TEST(ReadDocument, WaitsForAFileThatIsBeingReplaced) {
@@ -178,10 +191,10 @@ TEST_F(FileCommandsTest, ReadReportsAFileWithoutPermissionAtOnce) {
   add_root(root);
   ASSERT_EQ(chmod(doc.c_str(), 0), 0);
   const std::string seen = run_unprivileged([&] {
-    const Clock::time_point start = Clock::now();
     const Outcome outcome = call("read_markdown_file", {{"path", doc}});
-    const bool waited = milliseconds_since(start) >= READ_RETRY_DELAY.count();
-    return (outcome.ok() ? outcome.value() : outcome.error()).dump() + (waited ? " after a pause" : "");
+    const int retries = retries_of(state, doc);
+    return (outcome.ok() ? outcome.value() : outcome.error()).dump() +
+           (retries > 0 ? " after " + std::to_string(retries) + " retries" : "");
   });
   EXPECT_EQ(seen, error_info("readFailed", {{"detail", "Permission denied (os error 13)"}},
                              "Failed to read file: Permission denied (os error 13)")

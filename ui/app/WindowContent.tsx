@@ -44,6 +44,7 @@ export function WindowContent({ state, store, actions }: WindowContentProps) {
             onToggleSidebar={actions.toggleSidebar}
             onAddFolder={actions.addFolder}
             onOpenSettings={actions.openSettings}
+            busy={state.reading.main !== null}
           />
           {state.dropTarget === "main" && <DropOverlay scope="pane" />}
         </section>

@@ -78,6 +78,8 @@ export interface AppState {
   readonly notice: Notice | null;
   /** The time text of the last reload on change, per pane. */
   readonly reloadTimes: PerPane<string | null>;
+  /** The file each pane is waiting for the host to read, if any. */
+  readonly reading: PerPane<string | null>;
   /** Per path, the change its panes mark while they show `text`; gone once cleared or the file leaves the list. */
   readonly changes: Readonly<Record<string, ChangeRecord>>;
   /** Listed files that changed on disk while no pane showed them. */
@@ -110,6 +112,7 @@ export const initialAppState = (): AppState => ({
   focusedPane: "main",
   notice: null,
   reloadTimes: { main: null, right: null },
+  reading: { main: null, right: null },
   changes: {},
   unseenChanges: [],
   locale: "en",

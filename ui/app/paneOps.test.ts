@@ -6,6 +6,7 @@ import {
   closeOpenFile,
   closeRight,
   navigateHistory,
+  recordJump,
   showInMain,
   showInRight,
   toggleOutline,
@@ -13,6 +14,7 @@ import {
 } from "./paneOps";
 import { appendRoot, removeRoot } from "./rootOps";
 import { createAppStore, type AppStore } from "./store";
+import { defaultScrollPosition, type ScrollPosition } from "../document/scrollPosition";
 
 const f = (name: string) => `/w/docs/${name}.md`;
 const names = Array.from({ length: 51 }, (_, i) => `n${i}`);
@@ -36,6 +38,21 @@ describe("showInMain and showInRight", () => {
     await showInMain(store, f("c"), "pin");
     expect(listed()).toEqual([f("c")]);
     expect(store.state.mainDoc).toEqual({ path: f("c"), content: "# c" });
+  });
+
+  it("marks the pane busy while the host reads, until the file shows or the read fails", async () => {
+    for (const [name, exists] of [
+      ["a", true],
+      ["gone", false],
+    ] as const) {
+      const release = fake.hold("read_markdown_file");
+      const shown = showInMain(store, f(name), "preview");
+      expect(store.state.reading).toEqual({ main: f(name), right: null });
+      release();
+      expect(await shown).toBe(exists);
+      expect(store.state.reading).toEqual({ main: null, right: null });
+    }
+    expect(store.state.mainDoc?.path).toBe(f("a"));
   });
 
   it("a file opened on the right joins as kept beside the preview", async () => {
@@ -181,7 +198,8 @@ describe("navigateHistory", () => {
 
     await navigateHistory(store, "main", 1);
     await showInMain(store, f("a"), "preview");
-    expect(store.memory.history.main).toEqual({ stack: [f("n1"), f("n2"), f("a")], idx: 2 });
+    expect(store.memory.history.main.stack.map((entry) => entry.path)).toEqual([f("n1"), f("n2"), f("a")]);
+    expect(store.memory.history.main.idx).toBe(2);
   });
 
   it("shows kept files as they are and others as the preview", async () => {
@@ -211,6 +229,80 @@ describe("navigateHistory", () => {
     closeRight(store);
     await navigateHistory(store, "right", -1);
     expect(store.state.rightDoc).toBeNull();
+  });
+});
+
+describe("jumps within a file in the history", () => {
+  const at = (line: number): ScrollPosition => ({ ...defaultScrollPosition(), line, atTop: false });
+
+  // A view as the pane's history reaches it: the reader stands at `line`; a
+  // fragment names a heading at the line its text gives ("#h40" at line 40).
+  function attachView() {
+    const view = { line: 0, moves: [] as number[] };
+    store.memory.places.main.attach({
+      here: () => at(view.line),
+      moveTo: (place) => {
+        view.line = place.line ?? 0;
+        view.moves.push(view.line);
+      },
+      showFragment: (fragment) => {
+        const found = /^h(\d+)$/.exec(fragment);
+        if (found) view.line = Number(found[1]);
+        return found !== null;
+      },
+    });
+    return view;
+  }
+
+  it("Back returns to the place a jump left, across a file visit, and Forward comes again", async () => {
+    const view = attachView();
+    await showInMain(store, f("a"), "pin");
+    view.line = 5;
+    // An outline click from line 5 to line 60.
+    recordJump(store, "main", f("a"), at(view.line));
+    view.line = 60;
+    await showInMain(store, f("b"), "preview");
+    view.line = 0;
+
+    await navigateHistory(store, "main", -1);
+    expect(store.state.mainDoc?.path).toBe(f("a"));
+    expect(store.memory.scroll.main.get(f("a"))?.line).toBe(60);
+    view.line = 61;
+    await navigateHistory(store, "main", -1);
+    expect(view.moves).toEqual([5]);
+    const reads = fake.callsOf("read_markdown_file").length;
+    await navigateHistory(store, "main", 1);
+    expect(view.moves).toEqual([5, 61]);
+    // Moving within the file shown reads nothing again.
+    expect(fake.callsOf("read_markdown_file")).toHaveLength(reads);
+    await navigateHistory(store, "main", 1);
+    expect(store.state.mainDoc?.path).toBe(f("b"));
+    expect(store.memory.history.main.stack.map((e) => [e.path, e.place?.line ?? null])).toEqual([
+      [f("a"), 5],
+      [f("a"), 61],
+      [f("b"), 0],
+    ]);
+  });
+
+  it("a link to the shown file with a fragment jumps without a read; to another file, the fragment waits for its render", async () => {
+    const view = attachView();
+    await showInMain(store, f("a"), "pin");
+    const reads = fake.callsOf("read_markdown_file").length;
+    view.line = 3;
+    expect(await showInMain(store, f("a"), "preview", "h40")).toBe(true);
+    expect(view.line).toBe(40);
+    expect(fake.callsOf("read_markdown_file")).toHaveLength(reads);
+    // A fragment that names nothing leaves the reader and the history alone.
+    await showInMain(store, f("a"), "preview", "nothing");
+    expect(view.line).toBe(40);
+    expect(store.memory.history.main.stack.map((e) => e.place?.line ?? null)).toEqual([3, null]);
+    await navigateHistory(store, "main", -1);
+    expect(view.line).toBe(3);
+
+    await showInMain(store, f("b"), "preview", "h7");
+    expect(store.memory.places.main.take(f("a"))).toBeNull();
+    expect(store.memory.places.main.take(f("b"))).toBe("h7");
+    expect(store.memory.places.main.take(f("b"))).toBeNull();
   });
 });
 

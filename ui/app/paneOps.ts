@@ -1,6 +1,6 @@
 import { host, type FileContent } from "../bridge/commands";
 import { paneDoc, type AppState, type Pane } from "./appState";
-import { historyStep, pushHistory, emptyHistory } from "./history";
+import { currentEntry, emptyHistory, historyStep, pushHistory, pushJump, withPlace } from "./history";
 import { showError } from "./notices";
 import {
   afterShowInMain,
@@ -11,7 +11,7 @@ import {
   withoutPreview,
 } from "./openFiles";
 import type { OpenFile, OpenFileList, ShowMode } from "./openFiles";
-import { defaultScrollPosition } from "../document/scrollPosition";
+import { defaultScrollPosition, type ScrollPosition } from "../document/scrollPosition";
 import { loadDocumentView } from "../panes/documentView";
 import type { AppStore } from "./store";
 
@@ -20,9 +20,19 @@ import type { AppStore } from "./store";
 // so changes made meanwhile survive. Overlapping reads are not cancelled: the
 // last to complete decides what a pane shows.
 
+/** Keeps where the reader is in the pane's current visit, as they leave it for another. */
+function leavePlace(store: AppStore, pane: Pane): void {
+  const history = store.memory.history[pane];
+  const shown = paneDoc(store.state, pane)?.path;
+  if (shown === undefined || currentEntry(history)?.path !== shown) return;
+  const place = store.memory.places[pane].here() ?? store.memory.scroll[pane].get(shown);
+  if (place) store.memory.history[pane] = withPlace(history, place);
+}
+
 /** Adds a visit to a pane's history; returns 1 when the history changed, for the render counter. */
 function recordVisit(store: AppStore, pane: Pane, path: string): number {
   if (store.memory.navigating > 0) return 0;
+  leavePlace(store, pane);
   const before = store.memory.history[pane];
   const after = pushHistory(before, path);
   store.memory.history[pane] = after;
@@ -45,25 +55,62 @@ function docPatch(pane: Pane, doc: FileContent | null): Partial<AppState> {
   return pane === "main" ? { mainDoc: doc } : { rightDoc: doc };
 }
 
+/**
+ * A jump within the file a pane shows, made in its view: the place it left
+ * goes into the pane's history, so Back returns there.
+ */
+export function recordJump(store: AppStore, pane: Pane, path: string, from: ScrollPosition): void {
+  if (paneDoc(store.state, pane)?.path !== path) return;
+  store.memory.history[pane] = pushJump(store.memory.history[pane], path, from);
+  store.update((s) => ({ historyTick: s.historyTick + 1 }));
+}
+
+/** Scrolls the file a pane shows to a heading, as a jump its history keeps. */
+function jumpInPane(store: AppStore, pane: Pane, path: string, fragment: string): boolean {
+  const places = store.memory.places[pane];
+  const from = places.here();
+  if (!places.showFragment(fragment)) return false;
+  if (from) recordJump(store, pane, path, from);
+  return true;
+}
+
+/** Marks the pane busy while the host reads `path`; null clears the mark if it is still `was`'s. */
+function setReading(store: AppStore, pane: Pane, path: string | null, was?: string): void {
+  store.update((s) =>
+    path === null && s.reading[pane] !== was ? {} : { reading: { ...s.reading, [pane]: path } },
+  );
+}
+
 async function loadIntoPane(
   store: AppStore,
   pane: Pane,
   path: string,
   listUpdate: (list: OpenFileList) => OpenFile[],
+  fragment: string | null = null,
 ): Promise<boolean> {
   const shownBefore = paneDoc(store.state, pane)?.path;
+  if (fragment && path === shownBefore) {
+    jumpInPane(store, pane, path, fragment);
+    store.update((s) => ({ openFiles: listUpdate(s.openFiles) }));
+    return true;
+  }
   let content: string;
   // The view's code loads while the host reads the file.
   void loadDocumentView();
+  setReading(store, pane, path);
   try {
     ({ content } = await host.readMarkdownFile(path));
   } catch (error) {
+    setReading(store, pane, null, path);
     await readFailed(store, path, error);
     return false;
   }
   const visited = path !== shownBefore ? recordVisit(store, pane, path) : 0;
+  // Once the file has rendered, its view scrolls to the heading asked for.
+  store.memory.places[pane].expect(path, fragment);
   store.update((s) => ({
     ...docPatch(pane, { path, content }),
+    reading: s.reading[pane] === path ? { ...s.reading, [pane]: null } : s.reading,
     historyTick: s.historyTick + visited,
     reloadTimes: { ...s.reloadTimes, [pane]: null },
     openFiles: listUpdate(s.openFiles),
@@ -71,14 +118,23 @@ async function loadIntoPane(
   return true;
 }
 
-/** Loads a file into the main pane. Resolves true when it is shown. */
-export function showInMain(store: AppStore, path: string, mode: ShowMode): Promise<boolean> {
-  return loadIntoPane(store, "main", path, (list) => afterShowInMain(list, path, mode));
+/**
+ * Loads a file into the main pane; with a fragment, scrolled to the heading
+ * it names (without reading the file again when it is already shown).
+ * Resolves true when it is shown.
+ */
+export function showInMain(
+  store: AppStore,
+  path: string,
+  mode: ShowMode,
+  fragment: string | null = null,
+): Promise<boolean> {
+  return loadIntoPane(store, "main", path, (list) => afterShowInMain(list, path, mode), fragment);
 }
 
 /** Loads a file into the right pane, opening it if closed; the file becomes kept. */
-export function showInRight(store: AppStore, path: string): Promise<boolean> {
-  return loadIntoPane(store, "right", path, (list) => afterShowInRight(list, path));
+export function showInRight(store: AppStore, path: string, fragment: string | null = null): Promise<boolean> {
+  return loadIntoPane(store, "right", path, (list) => afterShowInRight(list, path), fragment);
 }
 
 export function showInPane(
@@ -128,12 +184,19 @@ export const canNavigate = (store: AppStore, pane: Pane, step: -1 | 1): boolean 
 export async function navigateHistory(store: AppStore, pane: Pane, step: -1 | 1): Promise<void> {
   const target = historyTarget(store, pane, step);
   if (!target) return;
+  leavePlace(store, pane);
   setHistory(store, pane, { ...store.memory.history[pane], idx: target.idx });
+  const { path, place } = target.entry;
+  if (path === paneDoc(store.state, pane)?.path) {
+    // A jump within the file shown: back to the place, without reading it again.
+    store.memory.places[pane].moveTo(place ?? defaultScrollPosition());
+    return;
+  }
+  if (place) store.memory.scroll[pane].set(path, place);
   store.memory.navigating += 1;
   try {
-    if (pane === "right") await showInRight(store, target.path);
-    else
-      await showInMain(store, target.path, hasPath(store.state.openFiles, target.path) ? "show" : "preview");
+    if (pane === "right") await showInRight(store, path);
+    else await showInMain(store, path, hasPath(store.state.openFiles, path) ? "show" : "preview");
   } finally {
     store.memory.navigating -= 1;
   }

@@ -3,6 +3,7 @@ import { emptyHistory, type PaneHistory } from "./history";
 import type { ScrollPosition } from "../document/scrollPosition";
 import { createStore, type Store } from "../common/store";
 import { ChangeTracker } from "../document/changeTracker";
+import { ViewPlaces } from "../document/viewPlaces";
 import { noteShownDocuments, type ShownTexts } from "../reload/changeRecords";
 
 /**
@@ -20,6 +21,8 @@ export interface AppMemory {
   shown: ShownTexts;
   /** The change marks of each pane's view: their count, and stepping through them. */
   readonly changeMarks: PerPane<ChangeTracker>;
+  /** Each pane's view as its history reaches it: the reader's place, and a heading to show after a load. */
+  readonly places: PerPane<ViewPlaces>;
 }
 
 /** The application's state with the memory its handlers share. */
@@ -49,6 +52,7 @@ export function createAppStore(initial: AppState = initialAppState()): AppStore 
     noticeTimer: undefined,
     shown: new Map(),
     changeMarks: { main: new ChangeTracker(), right: new ChangeTracker() },
+    places: { main: new ViewPlaces(), right: new ViewPlaces() },
   };
   const settle = (before: AppState, after: AppState) =>
     closeStaleLightbox(before, noteShownDocuments(before, after, memory.shown));

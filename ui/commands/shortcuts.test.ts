@@ -117,7 +117,13 @@ describe("the table", () => {
       mainDoc: { path: "/w/b.md", content: "# b" },
       outlineAvailable: { main: true, right: false },
     });
-    store.memory.history.main = { stack: ["/w/a.md", "/w/b.md"], idx: 1 };
+    store.memory.history.main = {
+      stack: [
+        { path: "/w/a.md", place: null },
+        { path: "/w/b.md", place: null },
+      ],
+      idx: 1,
+    };
     const live = { store, lightbox: () => null };
     const enabled = (id: CommandId) => commandById(id)?.enabled?.(live);
     expect([enabled("history-back"), enabled("history-forward"), enabled("toggle-outline")]).toEqual([

@@ -1,11 +1,13 @@
 import { useLayoutEffect, useRef, useState, useSyncExternalStore } from "react";
 import { host } from "../bridge/commands";
+import { BusyMark } from "../common/BusyMark";
 import { translate } from "../i18n/i18n";
 import {
   handleBodyAuxClick,
   handleBodyClick,
   handleBodyContextMenu,
   PendingOpen,
+  scrollToFragment,
   type LinkActions,
   type LinkContext,
 } from "./links";
@@ -19,6 +21,7 @@ import { OutlineTracker } from "./outlineTracker";
 import { PLAIN_TEXT_THRESHOLD } from "./pipeline";
 import { feedPlainParts, renderDocumentBody, startPlainText } from "./renderCycle";
 import type { ScrollPosition } from "./scrollPosition";
+import type { ViewPlaces } from "./viewPlaces";
 import { useScrollMemory } from "./useScrollMemory";
 import { useScrollFrame } from "./scrollFrame";
 import { SearchBar } from "./SearchBar";
@@ -55,6 +58,10 @@ export interface MarkdownViewProps extends LinkActions {
   changeBase?: string | null;
   /** The marks' state and steps, shared with whoever shows the count; the view keeps its own when not given. */
   changes?: ChangeTracker;
+  /** Where the pane's history reaches this view: the reader's place, and a heading to show after a load. */
+  places?: ViewPlaces;
+  /** The reader jumped within the document (outline, `#` link, footnote); `from` is the place they left. */
+  onJump?(from: ScrollPosition): void;
 }
 
 /** The path and text of the last render; a re-render of the same file is told apart from a new file by it. */
@@ -69,16 +76,6 @@ function changeLabels() {
     changed: translate("changeChanged"),
     removed: translate("changeRemoved"),
   };
-}
-
-/** Shown over a pane while its document is still being prepared. */
-export function BusyMark() {
-  return (
-    <div className="pane-busy" role="status">
-      <span className="pane-busy-spinner" aria-hidden="true" />
-      {translate("loadingDocument")}
-    </div>
-  );
 }
 
 function dropSelectionIn(body: HTMLElement): void {
@@ -142,6 +139,33 @@ export function MarkdownView(props: MarkdownViewProps) {
   const headings = useSyncExternalStore(outline.subscribe, outline.getSnapshot);
   const session = find.session;
 
+  // A jump within the document: the place it leaves is told, so the pane's history can return to it.
+  const jump = (move: () => boolean): boolean => {
+    const from = scrollMemory.here();
+    const moved = move();
+    if (moved && from) latest.current.onJump?.(from);
+    return moved;
+  };
+  const jumpToFragment = (fragment: string): boolean => {
+    const body = bodyRef.current;
+    return body !== null && jump(() => scrollToFragment(body, fragment));
+  };
+  const jumpRef = useRef(jumpToFragment);
+  useLayoutEffect(() => {
+    jumpRef.current = jumpToFragment;
+  });
+
+  const places = props.places;
+  useLayoutEffect(
+    () =>
+      places?.attach({
+        here: () => scrollMemory.here(),
+        moveTo: (place) => scrollMemory.moveTo(place),
+        showFragment: (fragment) => jumpRef.current(fragment),
+      }),
+    [places, scrollMemory],
+  );
+
   // The current heading follows the reader once per frame of scrolling, and
   // is found again when the panel opens or the headings change.
   useScrollFrame(scrollerRef, () => {
@@ -170,6 +194,8 @@ export function MarkdownView(props: MarkdownViewProps) {
       latest.current.onOutlineAvailable?.(available);
       scrollMemory.afterRender(previous, current);
       previousRender.current = current;
+      // Plain text has no headings to scroll to.
+      latest.current.places?.take(filePath);
       if (rest.length === 0) return undefined;
       setPreparing(true);
       const stop = feedPlainParts(body, rest, () => {
@@ -193,6 +219,9 @@ export function MarkdownView(props: MarkdownViewProps) {
     latest.current.onOutlineAvailable?.(available);
     scrollMemory.afterRender(previous, current);
     previousRender.current = current;
+    // Opened by a link with a fragment: the heading it names, not the remembered place.
+    const fragment = latest.current.places?.take(filePath) ?? null;
+    if (fragment !== null) scrollToFragment(body, fragment);
     // Formulas, on the first document that has any, and diagrams arrive
     // after the text is on screen; the next render or the view's removal
     // cancels a pass still running.
@@ -236,7 +265,14 @@ export function MarkdownView(props: MarkdownViewProps) {
     if (!body) return;
     const context = (): LinkContext => {
       const current = latest.current;
-      return { ...current, body, outlineOpen: current.outlineOpen ?? false, pending, now: performance.now() };
+      return {
+        ...current,
+        body,
+        outlineOpen: current.outlineOpen ?? false,
+        pending,
+        now: performance.now(),
+        jumpToFragment: (fragment: string) => jumpRef.current(fragment),
+      };
     };
     const onClick = (event: MouseEvent) => handleBodyClick(event, context());
     const onAuxClick = (event: MouseEvent) => handleBodyAuxClick(event, context());
@@ -276,7 +312,7 @@ export function MarkdownView(props: MarkdownViewProps) {
           entries={headings.entries}
           current={headings.current}
           open={outlineOpen}
-          onSelect={(index) => outline.select(index, scrollerRef.current)}
+          onSelect={(index) => jump(() => outline.select(index, scrollerRef.current))}
         />
       )}
     </div>

@@ -8,6 +8,7 @@ import {
   handleBodyContextMenu,
   PendingOpen,
   PIN_WINDOW_MS,
+  scrollToFragment,
   type LinkContext,
 } from "./links";
 import { claim } from "./ownMarkup";
@@ -23,6 +24,7 @@ const MARKDOWN = [
   "[next](next.md) [sec](next.md#setup) [other](../more/x.md) [up](../../etc/x.md)",
   "[pdf](file.pdf) [mail](mailto:a@b.c) [web](https://example.com/) [WEB](HTTP://EXAMPLE.COM)",
   '[frag](#Hello-World) [none](#missing) [日本](#%E6%97%A5%E6%9C%AC) <a href="bad%zz.md">bad</a> <a>bare</a>',
+  "[self](guide.md#_hello-world) [selfq](?id=x#日本) [query](../more/x.md?id=foo#usage) [gone](guide.md#nowhere)",
   "",
   "see plan.md here",
   "",
@@ -63,6 +65,7 @@ beforeEach(() => {
     onNotice: vi.fn(),
     onOutlineOpenChange: vi.fn(),
     onZoomFigure: vi.fn(),
+    jumpToFragment: vi.fn((fragment: string) => scrollToFragment(body, fragment)),
   };
 });
 
@@ -91,7 +94,6 @@ const click = (target: Element) => fire(target, "click", handleBodyClick);
 describe("primary click", () => {
   it.each([
     ["next", "open", "/w/docs/next.md"],
-    ["sec", "open", "/w/docs/next.md"],
     ["other", "open", "/w/more/x.md"],
     ["plan.md", "open", "/w/docs/plan.md"],
     ["up", "notice", "Link blocked (outside the added folders or unsupported)"],
@@ -126,6 +128,22 @@ describe("primary click", () => {
   ])("in-document link %s scrolls to #%s", (text, id) => {
     expect(click(link(text)).defaultPrevented).toBe(true);
     expect(scrolled.map((el) => el.id)).toEqual([id]);
+  });
+
+  // A fragment rides along with the file it names; in the file shown, it is a jump within it.
+  it.each<[string, [string, string] | null, string[]]>([
+    ["sec", ["/w/docs/next.md", "setup"], []],
+    ["query", ["/w/more/x.md", "usage"], []],
+    ["self", null, ["hello-world"]],
+    ["selfq", null, [encodeURIComponent("日本")]],
+    ["gone", null, []],
+  ])("%s with a fragment → open %j, scrolled to %j", (text, opened, ids) => {
+    expect(click(link(text)).defaultPrevented).toBe(true);
+    if (opened) expect(ctx.onOpenMarkdown).toHaveBeenCalledWith(...opened);
+    else expect(ctx.onOpenMarkdown).not.toHaveBeenCalled();
+    expect(ctx.jumpToFragment).toHaveBeenCalledTimes(opened ? 0 : 1);
+    expect(scrolled.map((el) => el.id)).toEqual(ids);
+    expect(ctx.onNotice).not.toHaveBeenCalled();
   });
 
   it("does nothing for a fragment that matches no id", () => {
@@ -266,6 +284,8 @@ describe("headingIdFor", () => {
     "faq",
     "_faq",
     "api-reference",
+    "c%2B%2B-%26-rust",
+    "foo()-method",
   ];
   it.each([
     ["install", "install"],
@@ -279,6 +299,9 @@ describe("headingIdFor", () => {
     ["2024", "2024"],
     ["api_reference", "api-reference"],
     ["2-api-reference", "api-reference"],
+    // GitHub's slugs: punctuation dropped, each space a hyphen.
+    ["c--rust", "c%2B%2B-%26-rust"],
+    ["foo-method", "foo()-method"],
     ["uninstall", null],
     ["", null],
     ["___", null],

@@ -34,7 +34,8 @@ export class PendingOpen {
 
 /** The application's side of link handling; the view forwards its own callbacks. */
 export interface LinkActions {
-  readonly onOpenMarkdown: (path: string) => void;
+  /** Opens a Markdown file; with a fragment, scrolled to the heading it names once shown. */
+  readonly onOpenMarkdown: (path: string, fragment?: string) => void;
   readonly onPinMarkdown: (path: string) => void;
   readonly onOpenInRightPane: (path: string) => void;
   readonly onLinkMenu: (target: LinkTarget, x: number, y: number) => void;
@@ -50,6 +51,8 @@ export interface LinkContext extends LinkActions {
   readonly outlineOpen: boolean;
   readonly pending: PendingOpen;
   readonly now: number;
+  /** Scrolls to the heading a fragment names, as a jump the pane's history keeps; false when none matches. */
+  readonly jumpToFragment: (fragment: string) => boolean;
 }
 
 /** The parts of a mouse event the handlers read; React's and the DOM's both fit. */
@@ -114,23 +117,37 @@ export function handleBodyClick(event: PointerEventLike, ctx: LinkContext): void
   }
 }
 
-function openMarkdown(ctx: LinkContext, path: string): void {
+function openMarkdown(ctx: LinkContext, path: string, fragment: string | null = null): void {
+  if (path === ctx.filePath && fragment) {
+    // The file is already shown here: only the heading is new.
+    jumpWithin(ctx, fragment);
+    return;
+  }
   ctx.pending.record(path, ctx.now);
-  ctx.onOpenMarkdown(path);
+  if (fragment) ctx.onOpenMarkdown(path, fragment);
+  else ctx.onOpenMarkdown(path);
+}
+
+// A fragment that names no heading leaves the reader where they are, as in a browser.
+function jumpWithin(ctx: LinkContext, fragment: string): void {
+  ctx.jumpToFragment(fragment);
 }
 
 function followHref(ctx: LinkContext, href: string): void {
   if (href.startsWith("#")) {
-    scrollToFragment(ctx.body, href.slice(1));
+    if (href.length > 1) jumpWithin(ctx, href.slice(1));
     return;
   }
   if (WEB_URL.test(href)) {
     openUrl(href).catch(() => ctx.onNotice(translate("openUrlFailed")));
     return;
   }
-  const path = resolveDocumentRef(ctx.filePath, splitFragment(href).path, ctx.roots);
+  const { path: ref, fragment } = splitFragment(href);
+  // A query alone ("?id=foo#usage") points into this document.
+  const path =
+    ref === "" && href.startsWith("?") ? ctx.filePath : resolveDocumentRef(ctx.filePath, ref, ctx.roots);
   if (path === null) ctx.onNotice(translate("linkBlocked"));
-  else if (isMarkdownPath(path)) openMarkdown(ctx, path);
+  else if (isMarkdownPath(path)) openMarkdown(ctx, path, fragment);
   else ctx.onNotice(translate("nonMarkdownLink"));
 }
 

@@ -40,10 +40,12 @@ export class OutlineTracker {
     if (current !== this.snapshot.current) this.publish({ ...this.snapshot, current });
   }
 
-  /** Brings the chosen heading to the scroller's top. */
-  select(index: number, scroller: HTMLElement | null): void {
+  /** Brings the chosen heading to the scroller's top; false when there is no such heading. */
+  select(index: number, scroller: HTMLElement | null): boolean {
     const heading = this.elements[index];
-    if (heading && scroller) revealInScroller(heading, scroller, "start");
+    if (!heading || !scroller) return false;
+    revealInScroller(heading, scroller, "start");
+    return true;
   }
 
   private publish(snapshot: OutlineSnapshot): void {

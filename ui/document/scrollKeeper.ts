@@ -109,6 +109,23 @@ export class ScrollKeeper {
     if (this.live && this.rendered && !this.readerMoved) this.scrollTo(this.live, true);
   }
 
+  /** Where the reader is now, read from the page. */
+  here(): ScrollPosition | null {
+    return this.capture();
+  }
+
+  /**
+   * Puts the reader at a place taken earlier in this document (going back
+   * after a jump). It counts as the reader's own move: a diagram drawn
+   * later keeps this place, and the place is reported on the next frame.
+   */
+  moveTo(position: ScrollPosition): void {
+    this.scrollTo(position, true);
+    this.live = position;
+    this.userScrolled = true;
+    this.scheduleFrame();
+  }
+
   dispose(): void {
     if (this.frame !== null) cancelAnimationFrame(this.frame);
     this.frame = null;

@@ -122,6 +122,7 @@ describe("known XSS payloads", () => {
         onLinkMenu: () => acted.push("menu"),
         onNotice: () => undefined,
         onZoomFigure: () => acted.push("zoom"),
+        jumpToFragment: () => false,
       };
       for (const element of body.querySelectorAll("[class*='lumvar-'], [data-path], [data-src], svg *")) {
         if (element.closest("pre")) continue;

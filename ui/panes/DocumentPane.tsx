@@ -3,9 +3,10 @@ import type { AppActions } from "../app/actions";
 import type { AppState, Pane } from "../app/appState";
 import { noteScrollReport } from "../app/connectWindow";
 import { openContextMenu } from "../app/menus";
-import { showInMain, showInRight } from "../app/paneOps";
+import { recordJump, showInMain, showInRight } from "../app/paneOps";
 import type { AppStore } from "../app/store";
 import { host, type FileContent } from "../bridge/commands";
+import { BusyMark } from "../common/BusyMark";
 import { cx } from "../common/cx";
 import { linkMenuItems } from "../document/linkMenu";
 import { defaultScrollPosition } from "../document/scrollPosition";
@@ -32,8 +33,10 @@ interface DocumentPaneProps {
 export function DocumentPane({ pane, doc, state, rootPaths, store, actions, style }: DocumentPaneProps) {
   const main = pane === "main";
   const { path } = doc;
-  const open = (target: string, pin: boolean) =>
-    void (main ? showInMain(store, target, pin ? "pin" : "preview") : showInRight(store, target));
+  const open = (target: string, pin: boolean, fragment: string | null = null) =>
+    void (main
+      ? showInMain(store, target, pin ? "pin" : "preview", fragment)
+      : showInRight(store, target, fragment));
   const headerFocused = main
     ? state.rightDoc !== null && state.focusedPane === "main"
     : state.focusedPane === "right";
@@ -82,6 +85,7 @@ export function DocumentPane({ pane, doc, state, rootPaths, store, actions, styl
         onToggleOutline={() => actions.toggleOutline(pane)}
         onClose={actions.closeRight}
       />
+      <div className="pane-busy-anchor">{state.reading[pane] !== null && <BusyMark />}</div>
       {/* Until the view's chunk arrives (the first document only), an empty pane holds its place. */}
       <Suspense fallback={<div className="markdown-pane" />}>
         <LazyMarkdownView
@@ -91,6 +95,8 @@ export function DocumentPane({ pane, doc, state, rootPaths, store, actions, styl
           themeTick={state.themeTick}
           changeBase={changeBaseFor(state, path, doc.content)}
           changes={changes}
+          places={store.memory.places[pane]}
+          onJump={(from) => recordJump(store, pane, path, from)}
           scrollPos={store.memory.scroll[pane].get(path) ?? defaultScrollPosition()}
           focused={viewFocused}
           outlineOpen={state.outlineOpen[pane]}
@@ -99,7 +105,7 @@ export function DocumentPane({ pane, doc, state, rootPaths, store, actions, styl
             noteScrollReport(store);
           }}
           onCopyText={(text) => host.copyText(text).then(() => undefined)}
-          onOpenMarkdown={(target) => open(target, false)}
+          onOpenMarkdown={(target, fragment) => open(target, false, fragment ?? null)}
           onPinMarkdown={(target) => open(target, true)}
           onOpenInRightPane={actions.openRight}
           onLinkMenu={(target, x, y) => openContextMenu(store, { x, y }, linkMenuItems(target, linkActions))}

@@ -1,4 +1,5 @@
 import { commandLabel } from "../commands/commandTable";
+import { BusyMark } from "../common/BusyMark";
 import { translate } from "../i18n/i18n";
 import { PaneTool } from "./PaneHeader";
 import { SidebarIcon } from "./icons";
@@ -8,10 +9,18 @@ interface PlaceholderProps {
   readonly onToggleSidebar: () => void;
   readonly onAddFolder: () => void;
   readonly onOpenSettings: () => void;
+  /** A file is being read for this pane. */
+  readonly busy?: boolean;
 }
 
 /** The main pane before a document is shown. */
-export function Placeholder({ hasRoots, onToggleSidebar, onAddFolder, onOpenSettings }: PlaceholderProps) {
+export function Placeholder({
+  hasRoots,
+  onToggleSidebar,
+  onAddFolder,
+  onOpenSettings,
+  busy = false,
+}: PlaceholderProps) {
   return (
     <>
       <header className="pane-header pane-header-empty">
@@ -19,6 +28,7 @@ export function Placeholder({ hasRoots, onToggleSidebar, onAddFolder, onOpenSett
           <SidebarIcon />
         </PaneTool>
       </header>
+      <div className="pane-busy-anchor">{busy && <BusyMark />}</div>
       <div className="placeholder">
         <h1 className="placeholder-title">Lumvar ルムヴァル</h1>
         <p className="placeholder-tagline">{translate("tagline")}</p>

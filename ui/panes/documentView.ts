@@ -13,6 +13,11 @@ export function loadDocumentView(): Promise<typeof DocumentViewModule> {
   return loading;
 }
 
+/** The load under way or done, if one was started (tests wait for it before their environment goes). */
+export function documentViewLoad(): Promise<unknown> | null {
+  return loading;
+}
+
 /** `MarkdownView`, rendered once its chunk has arrived (inside a Suspense boundary). */
 export const LazyMarkdownView = lazy(() =>
   loadDocumentView().then((module) => ({ default: module.MarkdownView })),

@@ -74,7 +74,10 @@ describe("start-up restore", () => {
     expect(listed()).toEqual(["/w/notes/a.md", "/w/other/d.md", "/w/notes/gone.md!", "/w/notes/sub/c.md?"]);
     expect(s.mainDoc).toEqual({ path: "/w/notes/sub/c.md", content: "# c" });
     expect(s.rightDoc).toEqual({ path: "/w/other/d.md", content: "# d" });
-    expect(store.memory.history.main).toEqual({ stack: ["/w/notes/sub/c.md"], idx: 0 });
+    expect(store.memory.history.main).toEqual({
+      stack: [{ path: "/w/notes/sub/c.md", place: null }],
+      idx: 0,
+    });
     expect(store.memory.scroll.main.get("/w/notes/sub/c.md")?.ratio).toBe(0.5);
     expect(store.memory.scroll.right.get("/w/notes/sub/c.md")?.ratio).toBe(0.5);
     expect([s.sidebarVisible, s.collapsedSections, s.paneRatio, s.sidebarWidth]).toEqual([

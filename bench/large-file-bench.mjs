@@ -1,0 +1,144 @@
+// A 5 MB Markdown file, far over the plain-text threshold, opened from the
+// tree as a reader opens it, in the real app. Printed, each the median of the
+// runs, all measured in this one run: the time to the banner, to the first
+// screen painted and to the busy mark, the longest time the page could not
+// answer input; and what the open is made of: the host's read and reply
+// (a raw bridge call), decoding the reply, and cutting the text into parts,
+// beside a call that carries no text at all as the floor.
+// Run after a build:  xvfb-run -a node bench/large-file-bench.mjs [runs]
+import { mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { launch } from "../e2e/lib/harness.js";
+
+const runs = Number(process.argv[2] ?? 5);
+
+// A log-like document of prose lines with a heading now and then, the same on every run.
+function largeDocument(chars) {
+  const words = "the assistant wrote another line of its running log while the reader kept scrolling".split(
+    " ",
+  );
+  const lines = ["# Large log", ""];
+  let size = 0;
+  for (let i = 1; size < chars; i += 1) {
+    const line =
+      i % 40 === 0
+        ? `\n## Step ${i}\n`
+        : Array.from({ length: 6 + (i % 17) }, (_, w) => words[(i * 7 + w * 3) % words.length]).join(" ") +
+          ` \`item_${i}\` see notes/step-${i}.md`;
+    lines.push(line);
+    size += line.length + 1;
+  }
+  return lines.join("\n");
+}
+
+// The parts of one open, timed in the page: the raw bridge round trip (the
+// host reads the file and answers with JSON text), decoding that text, and
+// the round trip of a call that returns almost nothing.
+const PARTS = `
+  const done = arguments[arguments.length - 1];
+  const path = arguments[0];
+  (async () => {
+    const handler = window.webkit.messageHandlers.lumvar;
+    let start = performance.now();
+    await handler.postMessage({ command: "shell:app.version", args: {} });
+    const floorMs = performance.now() - start;
+    start = performance.now();
+    const text = await handler.postMessage({ command: "read_markdown_file", args: { path } });
+    const readMs = performance.now() - start;
+    start = performance.now();
+    const envelope = JSON.parse(text);
+    const parseMs = performance.now() - start;
+    return { floorMs, readMs, parseMs, chars: envelope.value.content.length };
+  })().then((value) => done(JSON.stringify({ ok: true, value })), (error) => done(JSON.stringify({ ok: false, error: String(error) })));`;
+
+// Clicks the file's row, then watches the page: a 4 ms timer and animation
+// frames; a gap between two timer ticks is time the page could not have
+// answered a click or a key.
+const OPEN = `
+  const done = arguments[arguments.length - 1];
+  const row = [...document.querySelectorAll(".tree-file")].find((b) => b.textContent.includes("large.md"));
+  const start = performance.now();
+  let last = start, longest = 0, banner = null, firstScreen = null, busyShown = null, busyGone = null, lastFrame = start, longestFrame = 0;
+  const frame = () => {
+    const now = performance.now();
+    longestFrame = Math.max(longestFrame, now - lastFrame);
+    lastFrame = now;
+    if (busyGone === null || now - start < 3000) requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+  const sampler = setInterval(() => {
+    const now = performance.now();
+    longest = Math.max(longest, now - last);
+    last = now;
+    // The mark shows after a moment; until then it is there but hidden.
+    const busy = [...document.querySelectorAll(".pane-busy")].some((el) => getComputedStyle(el).visibility === "visible");
+    if (busy && busyShown === null) busyShown = now - start;
+    if (!busy && !document.querySelector(".pane-busy") && busyShown !== null && busyGone === null) busyGone = now - start;
+    if (banner === null && document.querySelector(".plain-banner") && document.querySelector(".markdown-body pre.lumvar-plain")) {
+      banner = now - start;
+      requestAnimationFrame(() => requestAnimationFrame(() => (firstScreen = performance.now() - start)));
+    }
+    const settled = firstScreen !== null && (busyGone !== null || busyShown === null) && now - start > firstScreen + 500;
+    if (settled || now - start > 120000) {
+      clearInterval(sampler);
+      done(JSON.stringify({ banner, firstScreen, longest, longestFrame, busyShown, busyGone }));
+    }
+  }, 4);
+  row.click();`;
+
+const SHOW_OTHER = `
+  const done = arguments[arguments.length - 1];
+  const row = [...document.querySelectorAll(".tree-file")].find((b) => b.textContent.includes("small.md"));
+  row.click();
+  const wait = () => (document.querySelector(".markdown-body h1") ? done(true) : setTimeout(wait, 20));
+  wait();`;
+
+const median = (values) => {
+  const sorted = values.filter((v) => v !== null).sort((a, b) => a - b);
+  return sorted.length === 0 ? null : sorted[Math.floor((sorted.length - 1) / 2)];
+};
+
+const folder = realpathSync(mkdtempSync(join(tmpdir(), "lumvar-bench-large-")));
+const text = largeDocument(5_000_000);
+writeFileSync(join(folder, "large.md"), text);
+writeFileSync(join(folder, "small.md"), "# Small\n\nA short file to show between the runs.\n");
+const app = await launch({ paths: [folder] });
+try {
+  await app.waitFor(
+    "return [...document.querySelectorAll('.tree-file')].some((b) => b.textContent.includes('large.md'))",
+    20000,
+  );
+  await app.driver.manage().setTimeouts({ script: 180_000 });
+  const parts = [];
+  const opens = [];
+  for (let run = 0; run < runs; run += 1) {
+    const answer = JSON.parse(await app.driver.executeAsyncScript(PARTS, join(folder, "large.md")));
+    if (!answer.ok) throw new Error(answer.error);
+    parts.push(answer.value);
+    opens.push(JSON.parse(await app.driver.executeAsyncScript(OPEN)));
+    await app.driver.executeAsyncScript(SHOW_OTHER);
+  }
+  const ms = (value) => (value === null ? "     never" : `${value.toFixed(0).padStart(6)} ms`);
+  const of = (list, key) => median(list.map((entry) => entry[key]));
+  const floor = of(parts, "floorMs");
+  const read = of(parts, "readMs");
+  console.log(
+    `opening a ${(text.length / 1e6).toFixed(2)} M-character file from the tree (plain-text mode), median of ${runs} runs:`,
+  );
+  console.log(`  banner and text in the page     ${ms(of(opens, "banner"))}   (aim: within 1000 ms)`);
+  console.log(`  first screen painted            ${ms(of(opens, "firstScreen"))}`);
+  console.log(
+    `  busy mark shown / gone          ${ms(of(opens, "busyShown"))} / ${ms(of(opens, "busyGone"))}`,
+  );
+  console.log(`  longest time without input      ${ms(of(opens, "longest"))}   (aim: at most 100 ms)`);
+  console.log(`  longest time between frames     ${ms(of(opens, "longestFrame"))}`);
+  console.log(`what the open is made of:`);
+  console.log(
+    `  host read and reply (raw call)  ${ms(read)}   ${(read / floor).toFixed(0)}x a call without text (${floor.toFixed(1)} ms)`,
+  );
+  console.log(`  decoding the reply (JSON.parse) ${ms(of(parts, "parseMs"))}`);
+} finally {
+  await app.quit();
+  rmSync(folder, { recursive: true, force: true });
+}
