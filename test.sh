@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the host's C++ (format, include graph),
-# builds, and runs every test: host suites (plain and under
+# builds, runs clang-tidy, and runs every test: host suites (plain and under
 # AddressSanitizer + UndefinedBehaviorSanitizer), the fuzzers, the UI checks,
 # and the end-to-end tests of the real app under Xvfb.
 set -euo pipefail
@@ -15,8 +15,9 @@ scripts/check-include-graph.sh
 
 scripts/setup.sh
 
-# scripts/check-tidy.sh (clang-tidy, every warning an error) is run by hand
-# for now: it still has findings to work through and takes several minutes.
+# clang-tidy reads the build's compile commands, so it comes after the build.
+echo "== clang-tidy"
+scripts/check-tidy.sh
 
 echo "== host tests"
 (cd build && ctest --output-on-failure -j2)

@@ -4,39 +4,13 @@
 // render cycle. Also the two fall-backs the comparison has: a whole rewrite,
 // and one paragraph at the word-comparison limit.
 // Run after a build:  xvfb-run -a node bench/changes-bench.mjs [runs]
-import { launch } from "../e2e/lib/harness.js";
-import { benchPageCode } from "./pageCode.mjs";
+import { launchBenchApp } from "./launchApp.mjs";
 
 const runs = Number(process.argv[2] ?? 7);
 
-const MEASURE = `
-  const done = arguments[arguments.length - 1];
-  const runs = arguments[0];
-  (async () => {
-    const bench = window.__lumvarBench.changes;
-    const pane = document.createElement("div");
-    pane.className = "markdown-pane";
-    pane.style.cssText = "position:fixed;inset:0;z-index:10;background:Canvas";
-    const scroller = document.createElement("div");
-    scroller.className = "markdown-scroller";
-    const body = document.createElement("div");
-    body.className = "markdown-body";
-    scroller.append(body);
-    pane.append(scroller);
-    document.body.append(pane);
-    const timings = bench.measureChanges(body, runs);
-    pane.remove();
-    return timings;
-  })().then((value) => done(JSON.stringify({ ok: true, value })), (error) => done(JSON.stringify({ ok: false, error: String(error) })));`;
-
-const installPageCode = benchPageCode();
-const app = await launch();
+const app = await launchBenchApp();
 try {
-  await installPageCode(app);
-  await app.driver.manage().setTimeouts({ script: 600_000 });
-  const answer = JSON.parse(await app.driver.executeAsyncScript(MEASURE, runs));
-  if (!answer.ok) throw new Error(answer.error);
-  const t = answer.value;
+  const t = await app.measureInPane("return bench.changes.measureChanges(body, args[0]);", runs);
   const ms = (value) => `${value.toFixed(2).padStart(8)} ms`;
   console.log(
     `change marks on a ${(t.chars / 1e6).toFixed(2)} M-character document (${t.blocks} blocks), 10 scattered changes, median of ${runs}:`,

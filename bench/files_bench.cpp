@@ -14,11 +14,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -26,8 +29,6 @@
 #include "core/asset_scope.h"
 #include "core/commands.h"
 #include "files/file_commands.h"
-
-extern char** environ;
 
 namespace {
 
@@ -120,7 +121,7 @@ double median_ms(int runs, const std::function<void()>& body) {
     body();
     times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
-  std::sort(times.begin(), times.end());
+  std::ranges::sort(times);
   return times[times.size() / 2];
 }
 
@@ -148,19 +149,32 @@ void run_find(const std::string& root) {
   }
 }
 
+[[noreturn]] void usage() {
+  std::fprintf(stderr, "usage: files_bench [--entries N] [--runs N] [--keep]   (N: a whole number of at least 1)\n");
+  std::exit(2);
+}
+
+// A whole number of at least 1 and at most `most`, or the usage text.
+long count_argument(const char* text, long most) {
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || errno == ERANGE || value < 1 || value > most) usage();
+  return value;
+}
+
 Options parse(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--entries" && i + 1 < argc) {
-      options.entries = std::atol(argv[++i]);
+      options.entries = count_argument(argv[++i], std::numeric_limits<long>::max());
     } else if (arg == "--runs" && i + 1 < argc) {
-      options.runs = std::max(1, std::atoi(argv[++i]));
+      options.runs = static_cast<int>(count_argument(argv[++i], std::numeric_limits<int>::max()));
     } else if (arg == "--keep") {
       options.keep = true;
     } else {
-      std::fprintf(stderr, "usage: files_bench [--entries N] [--runs N] [--keep]\n");
-      std::exit(2);
+      usage();
     }
   }
   return options;
@@ -179,9 +193,7 @@ void report(const char* label, double ms, double baseline, const std::string& no
   std::printf("%-28s %9.1f ms   ratio %5.2f   %s\n", label, ms, ms / baseline, note.c_str());
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   const Options options = parse(argc, argv);
   const char* base = std::getenv("TMPDIR");
   std::string root = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/lumvar-files-bench-XXXXXX";
@@ -231,4 +243,16 @@ int main(int argc, char** argv) {
     nftw(root.c_str(), remove_entry, 64, FTW_DEPTH | FTW_PHYS);
   }
   return 0;
+}
+
+}  // namespace
+
+// A failure the code does not answer itself (memory, say) ends the run with its own text.
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "files_bench: %s\n", error.what());
+    return 1;
+  }
 }

@@ -4,41 +4,15 @@
 // rendered document and in plain-text mode. Figures are set against one
 // frame's budget and against the baselines measured in the same page.
 // Run after a build:  xvfb-run -a node bench/find-bench.mjs [runs]
-import { launch } from "../e2e/lib/harness.js";
-import { benchPageCode } from "./pageCode.mjs";
+import { launchBenchApp } from "./launchApp.mjs";
 
 const runs = Number(process.argv[2] ?? 7);
 const FRAME_MS = 1000 / 60;
 
-// A pane laid out as the app lays one out, so style and layout are the reader's.
-const MEASURE = `
-  const done = arguments[arguments.length - 1];
-  const runs = arguments[0];
-  (async () => {
-    const bench = window.__lumvarBench.find;
-    const pane = document.createElement("div");
-    pane.className = "markdown-pane";
-    pane.style.cssText = "position:fixed;inset:0;z-index:10;background:Canvas";
-    const scroller = document.createElement("div");
-    scroller.className = "markdown-scroller";
-    const body = document.createElement("div");
-    body.className = "markdown-body";
-    scroller.append(body);
-    pane.append(scroller);
-    document.body.append(pane);
-    const result = bench.measureFind(body, runs);
-    pane.remove();
-    return result;
-  })().then((value) => done(JSON.stringify({ ok: true, value })), (error) => done(JSON.stringify({ ok: false, error: String(error) })));`;
-
-const installPageCode = benchPageCode();
-const app = await launch();
+const app = await launchBenchApp();
 try {
-  await installPageCode(app);
-  await app.driver.manage().setTimeouts({ script: 600_000 });
-  const answer = JSON.parse(await app.driver.executeAsyncScript(MEASURE, runs));
-  if (!answer.ok) throw new Error(answer.error);
-  const { chars, plainChars, collectAllMs, fullLayoutMs, plainShowMs, rendered, plain } = answer.value;
+  const { chars, plainChars, collectAllMs, fullLayoutMs, plainShowMs, rendered, plain } =
+    await app.measureInPane("return bench.find.measureFind(body, args[0]);", runs);
   const ms = (value) => `${value.toFixed(2).padStart(8)} ms`;
   const ratio = (value, base) => `${(value / base).toFixed(2).padStart(6)}x`;
   const table = (title, rows) => {

@@ -7,31 +7,13 @@
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { launch } from "../e2e/lib/harness.js";
-import { benchPageCode } from "./pageCode.mjs";
+import { launchBenchApp } from "./launchApp.mjs";
 
 const runs = Number(process.argv[2] ?? 7);
 
 const MEASURE = `
-  const done = arguments[arguments.length - 1];
-  const runs = arguments[0];
-  (async () => {
-    const bench = window.__lumvarBench.render;
-    const pane = document.createElement("div");
-    pane.className = "markdown-pane";
-    pane.style.cssText = "position:fixed;inset:0;z-index:10;background:Canvas";
-    const scroller = document.createElement("div");
-    scroller.className = "markdown-scroller";
-    const body = document.createElement("div");
-    body.className = "markdown-body";
-    scroller.append(body);
-    pane.append(scroller);
-    document.body.append(pane);
-    const timings = await bench.measureMath(body, runs);
-    const height = body.offsetHeight;
-    pane.remove();
-    return { ...timings, height };
-  })().then((value) => done(JSON.stringify({ ok: true, value })), (error) => done(JSON.stringify({ ok: false, error: String(error) })));`;
+  const timings = await bench.render.measureMath(body, args[0]);
+  return { ...timings, height: body.offsetHeight };`;
 
 // The app loads KaTeX for a document with math, as a reader's first such
 // document would; its style sheet and fonts then serve the benchmark's
@@ -40,8 +22,7 @@ const folder = mkdtempSync(path.join(tmpdir(), "lumvar-math-bench-"));
 const first = path.join(folder, "first.md");
 writeFileSync(first, "# First formula\n\n$$\ne^{i\\pi} + 1 = 0\n$$\n");
 
-const installPageCode = benchPageCode();
-const app = await launch({ paths: [first] });
+const app = await launchBenchApp({ paths: [first] });
 try {
   await app.waitFor("return !!document.querySelector('.markdown-body .katex')", 60_000);
   const loadMs = await app.driver.executeScript(
@@ -49,11 +30,7 @@ try {
      const [end] = performance.getEntriesByName("lumvar:katex-loaded");
      return end.startTime - start.startTime;`,
   );
-  await installPageCode(app);
-  await app.driver.manage().setTimeouts({ script: 600_000 });
-  const answer = JSON.parse(await app.driver.executeAsyncScript(MEASURE, runs));
-  if (!answer.ok) throw new Error(answer.error);
-  const { plainMs, mathMs, againMs, typesetMs, formulas, height } = answer.value;
+  const { plainMs, mathMs, againMs, typesetMs, formulas, height } = await app.measureInPane(MEASURE, runs);
   const ms = (value) => `${value.toFixed(1).padStart(8)} ms`;
   console.log(
     `math in the render cycle: ${formulas} formulas in the 1 MB benchmark document (${height} px tall), median of ${runs} runs:`,

@@ -9,45 +9,25 @@ import { mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { launch } from "../e2e/lib/harness.js";
-import { benchPageCode } from "./pageCode.mjs";
+import { launchBenchApp } from "./launchApp.mjs";
 
 const runs = Number(process.argv[2] ?? 7);
 
-// A pane laid out as the app lays one out (scroller, centred body at the
-// window's width), so layout and style costs are the reader's.
 const MEASURE = `
-  const done = arguments[arguments.length - 1];
-  const runs = arguments[0];
-  (async () => {
-    const bench = window.__lumvarBench.render;
-    const pane = document.createElement("div");
-    pane.className = "markdown-pane";
-    pane.style.cssText = "position:fixed;inset:0;z-index:10;background:Canvas";
-    const scroller = document.createElement("div");
-    scroller.className = "markdown-scroller";
-    const body = document.createElement("div");
-    body.className = "markdown-body";
-    scroller.append(body);
-    pane.append(scroller);
-    document.body.append(pane);
-    const text = bench.buildBenchDocument();
-    // One unmeasured pass warms the engines and the page's style caches.
-    bench.measureRender(body, text, 1);
-    const timings = bench.measureRender(body, text, runs);
-    const blocks = body.querySelectorAll("pre > code").length;
-    const height = body.offsetHeight;
-    pane.remove();
-    return { ...timings, chars: text.length, blocks, height };
-  })().then((value) => done(JSON.stringify({ ok: true, value })), (error) => done(JSON.stringify({ ok: false, error: String(error) })));`;
+  const [runs] = args;
+  const text = bench.render.buildBenchDocument();
+  // One unmeasured pass warms the engines and the page's style caches.
+  bench.render.measureRender(body, text, 1);
+  const timings = bench.render.measureRender(body, text, runs);
+  const blocks = body.querySelectorAll("pre > code").length;
+  return { ...timings, chars: text.length, blocks, height: body.offsetHeight };`;
 
-const installPageCode = benchPageCode();
-let app = await launch();
+let app = await launchBenchApp();
 try {
-  await installPageCode(app);
-  await app.driver.manage().setTimeouts({ script: 600_000 });
-  const answer = JSON.parse(await app.driver.executeAsyncScript(MEASURE, runs));
-  if (!answer.ok) throw new Error(answer.error);
-  const { bareMs, cycleMs, ratio, phases, rerenderMs, chars, blocks, height } = answer.value;
+  const { bareMs, cycleMs, ratio, phases, rerenderMs, chars, blocks, height } = await app.measureInPane(
+    MEASURE,
+    runs,
+  );
   const ms = (value) => `${value.toFixed(0).padStart(6)} ms`;
   console.log(
     `render of a ${(chars / 1e6).toFixed(2)} M-character document (${blocks} code blocks, ${height} px tall), median of ${runs} runs:`,

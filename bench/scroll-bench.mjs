@@ -3,41 +3,18 @@
 // block's rectangle, as a capture without the hint would), and the restore
 // after a reload (against the reload's own render cycle).
 // Run after a build:  xvfb-run -a node bench/scroll-bench.mjs [runs]
-import { launch } from "../e2e/lib/harness.js";
-import { benchPageCode } from "./pageCode.mjs";
+import { launchBenchApp } from "./launchApp.mjs";
 
 const runs = Number(process.argv[2] ?? 7);
 
-// A pane laid out as the app lays one out, so layout and rectangles are the reader's.
 const MEASURE = `
-  const done = arguments[arguments.length - 1];
-  const runs = arguments[0];
-  (async () => {
-    const bench = window.__lumvarBench.scroll;
-    const pane = document.createElement("div");
-    pane.className = "markdown-pane";
-    pane.style.cssText = "position:fixed;inset:0;z-index:10;background:Canvas";
-    const scroller = document.createElement("div");
-    scroller.className = "markdown-scroller";
-    const body = document.createElement("div");
-    body.className = "markdown-body";
-    scroller.append(body);
-    pane.append(scroller);
-    document.body.append(pane);
-    const timings = bench.measureScroll(scroller, body, runs);
-    const chars = bench.buildBenchDocument().length;
-    pane.remove();
-    return { ...timings, chars };
-  })().then((value) => done(JSON.stringify({ ok: true, value })), (error) => done(JSON.stringify({ ok: false, error: String(error) })));`;
+  const [runs] = args;
+  const timings = bench.scroll.measureScroll(scroller, body, runs);
+  return { ...timings, chars: bench.scroll.buildBenchDocument().length };`;
 
-const installPageCode = benchPageCode();
-const app = await launch();
+const app = await launchBenchApp();
 try {
-  await installPageCode(app);
-  await app.driver.manage().setTimeouts({ script: 600_000 });
-  const answer = JSON.parse(await app.driver.executeAsyncScript(MEASURE, runs));
-  if (!answer.ok) throw new Error(answer.error);
-  const t = answer.value;
+  const t = await app.measureInPane(MEASURE, runs);
   const ms = (value) => `${value.toFixed(2).padStart(8)} ms`;
   console.log(
     `scroll memory on a ${(t.chars / 1e6).toFixed(2)} M-character document (${t.blocks} indexed blocks, ${t.scrollHeight} px tall):`,

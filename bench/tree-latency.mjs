@@ -6,13 +6,12 @@
 //    nothing changes, beside the same with no folder of the tree watched.
 // Run after a build:  xvfb-run -a node bench/tree-latency.mjs
 import { execFileSync } from "node:child_process";
-import { readFileSync, rmSync, unlinkSync, writeFileSync } from "node:fs";
+import { rmSync, unlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { click, launchShell, makeTree, treeDir, treeFile } from "../e2e/tests/shell-support.js";
+import { hostCpu, percentile, sleep } from "./hostCpu.mjs";
 
 const SAMPLES = 40;
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
 const summary = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   return {
@@ -21,11 +20,6 @@ const summary = (values) => {
     max: sorted.at(-1),
   };
 };
-
-function cpuTicks(pid) {
-  const fields = readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
-  return Number(fields[11]) + Number(fields[12]); // utime + stime, in clock ticks
-}
 
 // Notes the page's clock once what `kind` looks for shows, checked after every
 // DOM change: a tree row by its label, or a text in the document pane.
@@ -80,16 +74,11 @@ try {
     await sleep(300);
   }
 
-  const pid = execFileSync("pgrep", ["-n", "-x", "lumvar"], {
-    encoding: "utf8",
-  }).trim();
-  const hz = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).trim());
+  const cpu = hostCpu(app);
+  const pid = cpu.pid;
   const idleCpu = async (ms) => {
     await sleep(1000);
-    const start = cpuTicks(pid);
-    const t0 = Date.now();
-    await sleep(ms);
-    return (cpuTicks(pid) - start) / hz / ((Date.now() - t0) / 1000);
+    return cpu.during(() => sleep(ms));
   };
   const watchCount = () =>
     Number(

@@ -2,19 +2,11 @@
 // and the host's CPU use while it watches 200 open files in 20 folders while
 // an unrelated file in one of them is rewritten 100 times a second.
 // Run after a build:  xvfb-run -a node bench/watch-latency.mjs
-import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { launch } from "../e2e/lib/harness.js";
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
-
-function cpuTicks(pid) {
-  const fields = readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
-  return Number(fields[11]) + Number(fields[12]); // utime + stime, in clock ticks
-}
+import { hostCpu, percentile, sleep } from "./hostCpu.mjs";
 
 const base = mkdtempSync(join(tmpdir(), "lumvar-bench-watch-"));
 const files = [];
@@ -52,19 +44,12 @@ try {
 
   // CPU: all 200 files watched; an unrelated file churns at 100 writes a second.
   await app.invoke("watch_files", { paths: files });
-  const pid = execFileSync("pgrep", ["-n", "-x", "lumvar"], { encoding: "utf8" }).trim();
-  const hz = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).trim());
-  const measure = async (ms, work) => {
-    const start = cpuTicks(pid);
-    const t0 = Date.now();
-    await work(ms);
-    return (cpuTicks(pid) - start) / hz / ((Date.now() - t0) / 1000);
-  };
+  const cpu = hostCpu(app);
   await app.driver.executeScript("window.__changes = []");
-  const idle = await measure(5000, (ms) => sleep(ms));
+  const idle = await cpu.during(() => sleep(5000));
   const churnFile = join(base, "folder-3", "scratch.log");
-  const churn = await measure(5000, async (ms) => {
-    const end = Date.now() + ms;
+  const churn = await cpu.during(async () => {
+    const end = Date.now() + 5000;
     let i = 0;
     while (Date.now() < end) {
       writeFileSync(churnFile, `line ${i++}\n`);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -91,7 +92,7 @@ struct Bench {
 };
 
 double percentile(std::vector<double> values, double p) {
-  std::sort(values.begin(), values.end());
+  std::ranges::sort(values);
   const auto index = static_cast<std::size_t>(std::lround(p * static_cast<double>(values.size() - 1)));
   return values[index];
 }
@@ -175,9 +176,7 @@ int count_argument(const char* text) {
   return static_cast<int>(std::clamp<long>(value, 1, std::numeric_limits<int>::max()));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   int writes = 60;
   int seconds = 3;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -194,4 +193,16 @@ int main(int argc, char** argv) {
   }
   std::filesystem::remove_all(base);
   return 0;
+}
+
+}  // namespace
+
+// A file system error (no temporary folder, say) ends the run with its own text.
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "watch_bench: %s\n", error.what());
+    return 1;
+  }
 }

@@ -143,3 +143,50 @@ export function paneShows(app, pane, path, text = "") {
     return shown && shown.path === path && shown.text.includes(text);
   }, `the ${pane} pane to show ${path}`);
 }
+
+/** The main pane's document body. */
+export const MAIN_BODY = ".pane:not(.pane-right) .markdown-body";
+
+/** Runs `script` in the page with `body` bound to the main pane's document body. */
+export function inMainBody(app, script, ...args) {
+  return app.driver.executeScript(
+    `const body = document.querySelector(${JSON.stringify(MAIN_BODY)}); ${script}`,
+    ...args,
+  );
+}
+
+/** Opens `path` from the tree in the main pane and waits until it shows `text`. */
+export async function showInMain(app, path, text) {
+  await openFromTree(app, path);
+  await paneShows(app, "main", path, text);
+}
+
+/**
+ * Waits for the start-up restore to be over: it applies the stored theme, and
+ * once the app has written its settings a theme set by a test stays.
+ */
+export function startupRestored(app) {
+  return until(() => existsSync(join(app.dataDir, "settings.json")), "settings.json to be written");
+}
+
+/** Sets the theme through the shell and waits until the page's colour scheme and paint follow. */
+export async function useScheme(app, scheme) {
+  const set = await app.invoke("shell:theme.set", { theme: scheme });
+  if (!set.ok || set.value !== null)
+    throw new Error(`setting the theme to ${scheme}: ${JSON.stringify(set)}`);
+  await app.waitFor(
+    "return matchMedia('(prefers-color-scheme: dark)').matches === arguments[0]",
+    10000,
+    scheme === "dark",
+  );
+  await app.driver.executeAsyncScript("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))");
+}
+
+/** Starts keeping what the page's security policy refuses; `seen()` gives it back as "directive url". */
+export async function recordRefusals(app) {
+  await app.driver.executeScript(`
+    window.__refused = [];
+    document.addEventListener("securitypolicyviolation", (e) =>
+      window.__refused.push(e.effectiveDirective + " " + e.blockedURI));`);
+  return { seen: () => app.driver.executeScript("return window.__refused.slice()") };
+}

@@ -8,7 +8,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { launch } from "../lib/harness.js";
-import { openFromList, openFromTree, openList, paneShows, writeTree } from "../lib/page.js";
+import { openFromList, openFromTree, openList, paneShows, useScheme, writeTree } from "../lib/page.js";
 import { lumvarWindow, pressKeys, sleep, until } from "../lib/screen.js";
 
 /** Another program replaces the file's text in place, as a shell redirection does. */
@@ -222,12 +222,7 @@ describe("marks on screen", { skip: !shots && "set LUMVAR_SHOTS_DIR to keep the 
           10000,
         );
         for (const scheme of ["light", "dark"]) {
-          await app.invoke("shell:theme.set", { theme: scheme });
-          await app.waitFor(
-            "return matchMedia('(prefers-color-scheme: dark)').matches === arguments[0]",
-            10000,
-            scheme === "dark",
-          );
+          await useScheme(app, scheme);
           await sleep(400);
           const file = await app.screenshot(`changes-${locale}-${scheme}`);
           copyFileSync(file, join(shots, `changes-${locale}-${scheme}.png`));

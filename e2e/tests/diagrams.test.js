@@ -4,25 +4,25 @@
 // only when a document needs it, and the document unable to pass its own
 // markup off as the view's.
 import assert from "node:assert/strict";
-import {
-  copyFileSync,
-  existsSync,
-  mkdirSync,
-  mkdtempSync,
-  realpathSync,
-  rmSync,
-  writeFileSync,
-} from "node:fs";
+import { copyFileSync, mkdirSync, mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { By, Origin } from "selenium-webdriver";
 import { launch, repoRoot } from "../lib/harness.js";
-import { openFromTree, paneShows, recordNotices } from "../lib/page.js";
+import {
+  MAIN_BODY as BODY,
+  inMainBody,
+  paneShows,
+  recordNotices,
+  recordRefusals,
+  showInMain,
+  startupRestored,
+  useScheme,
+} from "../lib/page.js";
 import { lumvarWindow, pressKeys, sleep, until, x11 } from "../lib/screen.js";
 import { seedClipboard, waitClipboard } from "./shell-support.js";
 
-const BODY = ".pane:not(.pane-right) .markdown-body";
 const PAGE_URL = "lumvar://app/index.html";
 const fence = (source, lang = "mermaid") => "```" + lang + "\n" + source + "\n```\n\n";
 
@@ -60,19 +60,11 @@ describe("diagrams in the real window", () => {
   let docs;
   let win;
   let notices;
+  let refusals;
   const doc = (name) => join(docs, name);
 
-  const body = (script, ...args) =>
-    app.driver.executeScript(
-      `const body = document.querySelector(${JSON.stringify(BODY)}); ${script}`,
-      ...args,
-    );
-
-  /** Opens a document in the main pane and waits until it shows `text`. */
-  async function show(name, text) {
-    await openFromTree(app, doc(name));
-    await paneShows(app, "main", doc(name), text);
-  }
+  const body = (script, ...args) => inMainBody(app, script, ...args);
+  const show = (name, text) => showInMain(app, doc(name), text);
 
   /** Waits until the main pane holds `count` drawn diagrams and no fence still waiting to be drawn. */
   function drawn(count, fencesLeft = 0) {
@@ -106,15 +98,6 @@ describe("diagrams in the real window", () => {
       .then((text) => (text ? JSON.parse(text) : null));
 
   const tool = (label) => app.driver.findElement(By.css(`.figure-lightbox-tool[aria-label="${label}"]`));
-
-  async function useScheme(scheme) {
-    assert.deepEqual(await app.invoke("shell:theme.set", { theme: scheme }), { ok: true, value: null });
-    await app.waitFor(
-      "return matchMedia('(prefers-color-scheme: dark)').matches === arguments[0]",
-      10000,
-      scheme === "dark",
-    );
-  }
 
   // The loader marks the moment it asks for the chunk (the page keeps no
   // resource timing for its own scheme's files).
@@ -155,12 +138,8 @@ describe("diagrams in the real window", () => {
     win = await lumvarWindow();
     notices = await recordNotices(app);
     // The library must work under the page's security policy as it stands.
-    await app.driver.executeScript(`
-      window.__refused = [];
-      document.addEventListener("securitypolicyviolation", (e) =>
-        window.__refused.push(e.effectiveDirective + " " + e.blockedURI));`);
-    // Settings written once means the start-up restore is over, so a theme set here stays.
-    await until(() => existsSync(join(app.dataDir, "settings.json")), "settings.json");
+    refusals = await recordRefusals(app);
+    await startupRestored(app);
   });
 
   after(async () => {
@@ -195,7 +174,7 @@ describe("diagrams in the real window", () => {
       assert.deepEqual(d.buttons, ["Copy code", "Zoom diagram"]);
     }
     assert.equal(await body("return body.querySelectorAll('.lumvar-mermaid-error').length"), 0);
-    assert.deepEqual(await app.driver.executeScript("return window.__refused"), []);
+    assert.deepEqual(await refusals.seen(), []);
     // The first diagram keeps its fence's source as its own.
     const source = await body("return body.querySelector('.lumvar-mermaid').dataset.src");
     assert.ok(source.startsWith("flowchart TB\n    c1-->a2\n"), source);
@@ -334,7 +313,7 @@ describe("diagrams in the real window", () => {
     await app.driver.findElement(By.css(`${BODY} .lumvar-mermaid > svg`)).click();
     await app.waitFor("return !!document.querySelector('.figure-lightbox')");
 
-    await useScheme("dark");
+    await useScheme(app, "dark");
     try {
       await until(async () => (await lightbox()) === null, "the lightbox to close");
       await until(async () => {
@@ -363,7 +342,7 @@ describe("diagrams in the real window", () => {
       );
       assert.equal(printFill, lightFill);
     } finally {
-      await useScheme("light");
+      await useScheme(app, "light");
     }
     await drawn(3);
     await printAndClose();

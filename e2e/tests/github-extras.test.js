@@ -3,24 +3,23 @@
 // document with math, under the page's security policy, fonts included; and
 // footnote links that scroll the page instead of navigating it.
 import assert from "node:assert/strict";
-import {
-  existsSync,
-  mkdirSync,
-  mkdtempSync,
-  readFileSync,
-  realpathSync,
-  rmSync,
-  writeFileSync,
-} from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, realpathSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { By } from "selenium-webdriver";
 import { launch, repoRoot } from "../lib/harness.js";
-import { openFromTree, paneShows, recordNotices } from "../lib/page.js";
-import { sleep, until } from "../lib/screen.js";
+import {
+  MAIN_BODY as BODY,
+  inMainBody,
+  recordNotices,
+  recordRefusals,
+  showInMain,
+  startupRestored,
+  useScheme,
+} from "../lib/page.js";
+import { sleep } from "../lib/screen.js";
 
-const BODY = ".pane:not(.pane-right) .markdown-body";
 const PAGE_URL = "lumvar://app/index.html";
 
 // Enough text after the example for its footnotes to sit well below the fold.
@@ -34,33 +33,16 @@ describe("GitHub's extras in the real window", () => {
   let base;
   let docs;
   let notices;
+  let refusals;
   const doc = (name) => join(docs, name);
 
-  const body = (script, ...args) =>
-    app.driver.executeScript(
-      `const body = document.querySelector(${JSON.stringify(BODY)}); ${script}`,
-      ...args,
-    );
-
-  async function show(name, text) {
-    await openFromTree(app, doc(name));
-    await paneShows(app, "main", doc(name), text);
-  }
+  const body = (script, ...args) => inMainBody(app, script, ...args);
+  const show = (name, text) => showInMain(app, doc(name), text);
 
   // The loader marks the moment it asks for the chunk (the page keeps no
   // resource timing for its own scheme's files).
   const katexRequests = () =>
     app.driver.executeScript(`return performance.getEntriesByName("lumvar:katex-load").length`);
-
-  async function useScheme(scheme) {
-    assert.deepEqual(await app.invoke("shell:theme.set", { theme: scheme }), { ok: true, value: null });
-    await app.waitFor(
-      "return matchMedia('(prefers-color-scheme: dark)').matches === arguments[0]",
-      10000,
-      scheme === "dark",
-    );
-    await app.driver.executeAsyncScript("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))");
-  }
 
   /** Where `selector`'s element sits in the main pane's scroller: its top relative to the scroller's, and the scroll offset. */
   const placeOf = (selector) =>
@@ -90,12 +72,8 @@ describe("GitHub's extras in the real window", () => {
     app = await launch({ paths: [docs] });
     await app.waitFor("return document.querySelectorAll('.tree-file').length === 2", 20000);
     notices = await recordNotices(app);
-    await app.driver.executeScript(`
-      window.__refused = [];
-      document.addEventListener("securitypolicyviolation", (e) =>
-        window.__refused.push(e.effectiveDirective + " " + e.blockedURI));`);
-    // Settings written once means the start-up restore is over, so a theme set here stays.
-    await until(() => existsSync(join(app.dataDir, "settings.json")), "settings.json");
+    refusals = await recordRefusals(app);
+    await startupRestored(app);
   });
 
   after(async () => {
@@ -181,11 +159,11 @@ describe("GitHub's extras in the real window", () => {
       seen.emoji,
       "Release checklist 🚀 — tests pass ✅, docs updated 📝, nothing broken 🎉. Unknown codes such as :not_a_real_emoji: stay as written, and code never changes: :tada:.",
     );
-    assert.deepEqual(await app.driver.executeScript("return window.__refused"), []);
+    assert.deepEqual(await refusals.seen(), []);
     assert.deepEqual(await notices.seen(), []);
 
     for (const scheme of ["dark", "light"]) {
-      await useScheme(scheme);
+      await useScheme(app, scheme);
       await app.waitFor(
         `return document.querySelector(arguments[0]).querySelectorAll(".lumvar-math:not([data-math-state])").length === 0`,
         10000,

@@ -2,12 +2,13 @@
 // Japanese, with checks that the colours and the texts really changed.
 // The pictures land in e2e/out/shell-*.png; each path is printed.
 import assert from "node:assert/strict";
-import { existsSync, mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { Key } from "selenium-webdriver";
 import { repoRoot } from "../lib/harness.js";
+import { startupRestored, useScheme } from "../lib/page.js";
 import {
   chooseMenuItem,
   click,
@@ -15,7 +16,6 @@ import {
   doubleClick,
   launchShell,
   middleClick,
-  sleep,
   treeDir,
   treeFile,
   waitNotice,
@@ -27,12 +27,11 @@ const examples = realpathSync(join(repoRoot, "examples"));
 // The colour table's window, sidebar and text colours per scheme.
 const SCHEMES = {
   light: {
-    dark: false,
     window: "rgb(255, 255, 255)",
     sidebar: "rgb(246, 248, 250)",
     text: "rgb(31, 35, 40)",
   },
-  dark: { dark: true, window: "rgb(13, 17, 23)", sidebar: "rgb(21, 27, 35)", text: "rgb(240, 246, 252)" },
+  dark: { window: "rgb(13, 17, 23)", sidebar: "rgb(21, 27, 35)", text: "rgb(240, 246, 252)" },
 };
 
 const TEXTS = {
@@ -60,15 +59,9 @@ const TEXTS = {
   },
 };
 
-/** Sets the theme through the shell and waits until the page's colour scheme follows. */
-async function useScheme(app, scheme) {
-  const set = await app.invoke("shell:theme.set", { theme: scheme });
-  assert.deepEqual(set, { ok: true, value: null });
-  await app.waitFor(
-    "return matchMedia('(prefers-color-scheme: dark)').matches === arguments[0]",
-    10000,
-    SCHEMES[scheme].dark,
-  );
+/** Sets the theme through the shell and checks the window's colours follow. */
+async function useSchemeColours(app, scheme) {
+  await useScheme(app, scheme);
   const colours = await app.driver.executeScript(`
     const bg = (sel) => getComputedStyle(document.querySelector(sel)).backgroundColor;
     return [bg("body"), bg(".sidebar"), getComputedStyle(document.body).color];`);
@@ -79,9 +72,7 @@ async function useScheme(app, scheme) {
 /** Takes the state's screenshot in both schemes, ending in light. */
 async function shoot(app, name) {
   for (const scheme of ["dark", "light"]) {
-    await useScheme(app, scheme);
-    // Let the page paint in the new scheme before the picture.
-    await app.driver.executeAsyncScript("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))");
+    await useSchemeColours(app, scheme);
     console.log(`screenshot: ${await app.screenshot(`${name}-${scheme}`)}`);
   }
 }
@@ -96,10 +87,7 @@ describe("what a newcomer sees at first launch", () => {
   let app;
   before(async () => {
     app = await launchShell();
-    // The start-up restore applies the stored theme; once a first launch has
-    // written its settings, that is done and a theme set here stays.
-    const settings = join(app.dataDir, "settings.json");
-    while (!existsSync(settings)) await sleep(100);
+    await startupRestored(app);
   });
   after(async () => app?.quit());
 

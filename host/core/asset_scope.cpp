@@ -14,7 +14,7 @@ bool path_within(std::string_view path, std::string_view folder) {
 
 void AssetScope::allow(const std::string& canonical_folder) {
   folders_.with([&](std::vector<std::string>& folders) {
-    if (std::find(folders.begin(), folders.end(), canonical_folder) == folders.end()) {
+    if (std::ranges::find(folders, canonical_folder) == folders.end()) {
       folders.push_back(canonical_folder);
     }
   });
@@ -22,8 +22,7 @@ void AssetScope::allow(const std::string& canonical_folder) {
 
 bool AssetScope::allows(std::string_view canonical_path) const {
   return folders_.with([&](const std::vector<std::string>& folders) {
-    return std::any_of(folders.begin(), folders.end(),
-                       [&](const std::string& folder) { return path_within(canonical_path, folder); });
+    return std::ranges::any_of(folders, [&](const std::string& folder) { return path_within(canonical_path, folder); });
   });
 }
 

@@ -1,5 +1,6 @@
 #include "core/call_message.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace lumvar {
@@ -21,7 +22,9 @@ int json_nesting_depth(std::string_view text, int limit) {
     if (c == '"') {
       in_string = true;
     } else if (c == '[' || c == '{') {
-      if (++depth > deepest && (deepest = depth) > limit) return deepest;
+      ++depth;
+      deepest = std::max(deepest, depth);
+      if (deepest > limit) return deepest;
     } else if (c == ']' || c == '}') {
       --depth;
     }

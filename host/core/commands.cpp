@@ -97,10 +97,11 @@ void CommandTable::add_async(std::string name, std::vector<ArgSpec> args, AsyncB
   entries_.emplace(std::move(name), Entry{std::move(args), std::move(body)});
 }
 
-bool CommandTable::contains(std::string_view name) const { return entries_.find(name) != entries_.end(); }
+bool CommandTable::contains(std::string_view name) const { return entries_.contains(name); }
 
 std::vector<std::string> CommandTable::names() const {
   std::vector<std::string> out;
+  out.reserve(entries_.size());
   for (const auto& [name, entry] : entries_) out.push_back(name);
   return out;
 }

@@ -17,8 +17,8 @@ GdkPixbuf* new_app_icon(int size) {
   if (!loader) return nullptr;
   gdk_pixbuf_loader_set_size(loader.get(), size, size);
   const auto* bytes = reinterpret_cast<const guchar*>(kAppIconSvg.data());
-  const bool written = gdk_pixbuf_loader_write(loader.get(), bytes, kAppIconSvg.size(), nullptr);
-  const bool closed = gdk_pixbuf_loader_close(loader.get(), nullptr);
+  const bool written = gdk_pixbuf_loader_write(loader.get(), bytes, kAppIconSvg.size(), nullptr) != FALSE;
+  const bool closed = gdk_pixbuf_loader_close(loader.get(), nullptr) != FALSE;
   GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
   return pixbuf ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr;
 }

@@ -53,7 +53,7 @@ void run_startup_hook(DesktopState& desktop) {
     restore_window(desktop, settings);
   }
   Result<BuiltMenu> menu = build_menu_impl(desktop, settings.japanese_menu, shell.state->always_on_top.load());
-  Status<> installed = menu ? install_menu(desktop, std::move(menu).value()) : Status<>(fail(menu.error()));
+  Status<> installed = menu ? install_menu(desktop, menu.value()) : Status<>(fail(menu.error()));
   if (!installed) {
     std::fprintf(stderr, "[lumvar] start-up failed: cannot install the menu bar: %s\n", installed.error().c_str());
     g_application_quit(G_APPLICATION(shell.app));

@@ -11,7 +11,7 @@ void GtkDesktopWindow::set_always_on_top(bool on) {
 bool GtkDesktopWindow::is_fullscreen() const {
   if (!shell_.window) return false;
   GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(shell_.window));
-  return window && (gdk_window_get_state(window) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  return window != nullptr && (gdk_window_get_state(window) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
 }
 
 GtkDesktopWindow::~GtkDesktopWindow() {
@@ -20,7 +20,7 @@ GtkDesktopWindow::~GtkDesktopWindow() {
 
 void GtkDesktopWindow::close_application() {
   if (!shell_.app) return;
-  if (grace_timer_ != 0 || !shell_.events || !shell_.events->emit(kCloseRequestedEvent, Json(nullptr))) {
+  if (grace_timer_ != 0 || shell_.events == nullptr || !shell_.events->emit(kCloseRequestedEvent, Json(nullptr))) {
     g_application_quit(G_APPLICATION(shell_.app));
     return;
   }

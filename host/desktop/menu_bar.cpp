@@ -130,7 +130,7 @@ Result<BuiltMenu> build_menu_impl(DesktopState& desktop, bool japanese, bool alw
   return built;
 }
 
-Status<> install_menu(DesktopState& desktop, BuiltMenu menu) {
+Status<> install_menu(DesktopState& desktop, const BuiltMenu& menu) {
   ShellContext& shell = desktop.shell;
   if (!shell.menu_slot || !shell.window) return fail(std::string("the window has no place for a menu bar"));
   GList* old = gtk_container_get_children(GTK_CONTAINER(shell.menu_slot));
@@ -147,7 +147,7 @@ Status<> install_menu(DesktopState& desktop, BuiltMenu menu) {
 void rebuild_menu(DesktopState& desktop, bool japanese, bool always_on_top) {
   Result<BuiltMenu> built = build_menu_impl(desktop, japanese, always_on_top);
   if (!built) return report("menu rebuild failed: " + built.error());
-  if (Status<> installed = install_menu(desktop, std::move(built).value()); !installed) {
+  if (Status<> installed = install_menu(desktop, built.value()); !installed) {
     report("set_menu failed: " + installed.error());
   }
 }

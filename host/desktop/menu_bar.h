@@ -17,7 +17,7 @@ Result<BuiltMenu> build_menu_impl(DesktopState& desktop, bool japanese, bool alw
 
 // Puts the bar above the web view and its keys on the window, replacing the
 // bar that was there.
-Status<> install_menu(DesktopState& desktop, BuiltMenu menu);
+Status<> install_menu(DesktopState& desktop, const BuiltMenu& menu);
 
 // Rebuilds and reinstalls the menu; failures leave the old menu and are
 // reported on standard error.

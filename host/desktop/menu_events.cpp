@@ -21,7 +21,7 @@ void handle_menu_event(std::string_view id, AppState& state, EventSink& events, 
     events.emit(kEventAlwaysOnTop, Json(on));
     return;
   }
-  if (std::find(kForwardedMenuIds.begin(), kForwardedMenuIds.end(), id) == kForwardedMenuIds.end()) return;
+  if (std::ranges::find(kForwardedMenuIds, id) == kForwardedMenuIds.end()) return;
   // The request is stamped before the page hears of it, so the page's
   // print_webview call always finds it.
   if (id == "print") record_print_request(state, std::chrono::steady_clock::now());

@@ -133,7 +133,7 @@ MenuItemSpec item_of(const Row& row, bool japanese, bool always_on_top) {
 std::string gtk_key_name(std::string_view key) {
   if (key == "=") return "equal";
   if (key == "-") return "minus";
-  if (key.size() == 1) return std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(key[0]))));
+  if (key.size() == 1) return {static_cast<char>(std::tolower(static_cast<unsigned char>(key[0])))};
   return std::string(key);
 }
 

@@ -19,7 +19,7 @@ bool visible_on(const PixelRect& window, const PixelRect& monitor) {
 std::optional<PixelPoint> recentred_position(const PixelRect& window, const std::vector<PixelRect>& monitors,
                                              const std::optional<PixelRect>& primary) {
   if (monitors.empty()) return std::nullopt;
-  if (std::any_of(monitors.begin(), monitors.end(), [&](const PixelRect& m) { return visible_on(window, m); })) {
+  if (std::ranges::any_of(monitors, [&](const PixelRect& m) { return visible_on(window, m); })) {
     return std::nullopt;
   }
   if (!primary) return std::nullopt;

@@ -15,8 +15,8 @@ namespace {
 template <typename T>
 T clamped(const Json& number) {
   const double value = std::trunc(number.get<double>());
-  const double low = static_cast<double>(std::numeric_limits<T>::min());
-  const double high = static_cast<double>(std::numeric_limits<T>::max());
+  const auto low = static_cast<double>(std::numeric_limits<T>::min());
+  const auto high = static_cast<double>(std::numeric_limits<T>::max());
   return static_cast<T>(std::clamp(value, low, high));
 }
 
@@ -51,8 +51,10 @@ StartupSettings parse_startup_settings(std::string_view text) {
 
 StartupSettings read_startup_settings() {
   Result<std::optional<std::string>> text = load_app_data(kSettingsFile);
-  if (!text || !text.value()) return {};
-  return parse_startup_settings(*text.value());
+  if (!text) return {};
+  const std::optional<std::string>& stored = text.value();
+  if (!stored) return {};
+  return parse_startup_settings(*stored);
 }
 
 }  // namespace lumvar

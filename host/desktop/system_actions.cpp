@@ -31,6 +31,7 @@ std::string message_of(GError* error) {
 // not wait for it. The child inherits standard input, output and error.
 Status<> start_detached(const std::vector<std::string>& argv) {
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   GError* error = nullptr;
@@ -45,7 +46,7 @@ bool launch_with_file(GAppInfo* app, const std::string& path) {
   GObjectPtr<GFile> file = GObjectPtr<GFile>::adopt(g_file_new_for_path(path.c_str()));
   GList files{file.get(), nullptr, nullptr};
   GError* error = nullptr;
-  const bool launched = g_app_info_launch(app, &files, nullptr, &error);
+  const bool launched = g_app_info_launch(app, &files, nullptr, &error) != FALSE;
   GErrorPtr owned(error);
   return launched;
 }
@@ -83,7 +84,7 @@ bool open_parent_folder(const std::string& path) {
   GCharPtr uri = uri_of(parent.get());
   if (!uri) return false;
   GError* error = nullptr;
-  const bool opened = g_app_info_launch_default_for_uri(uri.get(), nullptr, &error);
+  const bool opened = g_app_info_launch_default_for_uri(uri.get(), nullptr, &error) != FALSE;
   GErrorPtr owned(error);
   return opened;
 }

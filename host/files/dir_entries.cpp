@@ -112,11 +112,11 @@ Result<OpenFolder, int> read_folder_at(int parent, const std::string& name) {
 }
 
 bool contains_entry(const std::vector<DirEntry>& entries, std::string_view name) {
-  return std::any_of(entries.begin(), entries.end(), [&](const DirEntry& entry) { return entry.name == name; });
+  return std::ranges::find(entries, name, &DirEntry::name) != entries.end();
 }
 
 bool is_skipped_name(std::string_view name) { return name.starts_with('.') || name == "node_modules"; }
 
-void sort_entries(std::vector<DirEntry>& entries) { std::stable_sort(entries.begin(), entries.end(), name_less); }
+void sort_entries(std::vector<DirEntry>& entries) { std::ranges::stable_sort(entries, name_less); }
 
 }  // namespace lumvar

@@ -1,8 +1,7 @@
 #include "files/lower_case.h"
 
-#include <locale.h>
-#include <wctype.h>
-
+#include <clocale>
+#include <cwctype>
 #include <vector>
 
 namespace lumvar {
@@ -22,12 +21,20 @@ char32_t lower_one(char32_t c) {
   return static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), locale));
 }
 
+// How many bytes the UTF-8 sequence that `lead` starts takes.
+std::size_t sequence_length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead < 0xE0) return 2;
+  if (lead < 0xF0) return 3;
+  return 4;
+}
+
 std::vector<char32_t> decode(std::string_view text) {
   std::vector<char32_t> out;
   out.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
     const auto lead = static_cast<unsigned char>(text[at]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const std::size_t length = sequence_length(lead);
     char32_t c = length == 1 ? lead : lead & (0x7F >> length);
     for (std::size_t i = 1; i < length && at + i < text.size(); ++i) {
       c = (c << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);

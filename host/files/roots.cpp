@@ -24,7 +24,7 @@ Result<NodeEntry, std::string> add_root(AppState& state, AssetScope& assets, con
   // scope can never lag behind the list.
   assets.allow(folder);
   state.roots.with([&](std::vector<std::string>& roots) {
-    if (std::find(roots.begin(), roots.end(), folder) == roots.end()) roots.push_back(folder);
+    if (std::ranges::find(roots, folder) == roots.end()) roots.push_back(folder);
   });
   return node_entry(folder);
 }
@@ -46,7 +46,7 @@ Result<std::string, std::string> ensure_in_roots(const AppState& state, const st
 
 bool in_roots(const AppState& state, const std::string& path) {
   return state.roots.with([&](const std::vector<std::string>& roots) {
-    return std::any_of(roots.begin(), roots.end(), [&](const std::string& root) { return path_within(path, root); });
+    return std::ranges::any_of(roots, [&](const std::string& root) { return path_within(path, root); });
   });
 }
 

@@ -43,7 +43,7 @@ std::size_t sequence_length(std::string_view s, std::size_t at, std::size_t& bad
 }
 
 bool all_ascii(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return std::ranges::all_of(s, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 }  // namespace

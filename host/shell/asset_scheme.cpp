@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/fd.h"
 #include "files/asset_request.h"
@@ -36,7 +37,7 @@ std::optional<std::string> read_asset(const AssetScope& scope, const std::string
   if (!file) return std::nullopt;
   struct stat info {};
   if (!scope.allows(opened_path(file.get())) || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-      static_cast<std::uint64_t>(info.st_size) > kMaxAssetBytes) {
+      std::cmp_greater(info.st_size, kMaxAssetBytes)) {
     return std::nullopt;
   }
   Result<std::string, int> bytes = read_to_end(file, kMaxAssetBytes);

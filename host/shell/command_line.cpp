@@ -17,6 +17,12 @@ const char* variable(const char* name) {
   return value && *value ? value : nullptr;
 }
 
+// The GDK backends the environment names, Wayland first where both are set.
+const char* named_backends(const char* display, const char* wayland_display) {
+  if (!wayland_display) return "x11";
+  return display ? "wayland,x11" : "wayland";
+}
+
 }  // namespace
 
 bool connect_display() {
@@ -30,7 +36,7 @@ bool connect_display() {
   // guessing (a default Wayland socket, a Broadway server). A GDK_BACKEND the
   // user set still rules.
   if (!variable("GDK_BACKEND")) {
-    gdk_set_allowed_backends(display && wayland_display ? "wayland,x11" : wayland_display ? "wayland" : "x11");
+    gdk_set_allowed_backends(named_backends(display, wayland_display));
   }
   // gtk_init_check fails quietly where gtk_init, which GtkApplication calls
   // on start-up, would abort; once it succeeds that later call does nothing.

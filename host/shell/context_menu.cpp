@@ -7,7 +7,7 @@ namespace {
 
 bool item_enabled(WebKitContextMenuItem* item) {
   GAction* action = webkit_context_menu_item_get_gaction(item);
-  return action == nullptr || g_action_get_enabled(action);
+  return action == nullptr || g_action_get_enabled(action) != FALSE;
 }
 
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, WebKitHitTestResult*, gpointer) {

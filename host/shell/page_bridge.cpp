@@ -111,7 +111,7 @@ std::string json_to_script_literal(const Json& value) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const auto c = static_cast<unsigned char>(text[i]);
     if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
         (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
       out += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
@@ -193,7 +193,7 @@ PageBridge::~PageBridge() {
 
 bool PageBridge::sender_is_ui_page() const {
   const char* uri = webkit_web_view_get_uri(view_);
-  return uri && g_str_has_prefix(uri, kUiPageOrigin);
+  return uri != nullptr && g_str_has_prefix(uri, kUiPageOrigin) != FALSE;
 }
 
 gboolean PageBridge::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,

@@ -12,10 +12,11 @@ void finish_scheme_request(WebKitURISchemeRequest* request, int status, const ch
                            const std::string& content_type, std::string body, const char* csp) {
   const gsize size = body.size();
   auto owned = std::make_unique<std::string>(std::move(body));
+  const std::string& text = *owned;
+  // The GBytes owns the string from here and deletes it with its last reference.
   GBytes* bytes = g_bytes_new_with_free_func(
-      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); },  // NOLINT
-      owned.get());
-  static_cast<void>(owned.release());  // now owned by the GBytes
+      text.data(), text.size(), [](gpointer p) { delete static_cast<std::string*>(p); },  // NOLINT
+      owned.release());
   auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
   g_bytes_unref(bytes);
   auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(

@@ -2,8 +2,11 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/app_info.h"
 #include "platform/gobject_ptr.h"
@@ -50,10 +53,9 @@ void pick_folder(ShellContext& shell, Responder responder) {
 
 bool is_external_scheme(const char* uri) {
   if (!uri) return false;
-  for (const char* scheme : {"http:", "https:", "mailto:", "tel:"}) {
-    if (g_ascii_strncasecmp(uri, scheme, std::char_traits<char>::length(scheme)) == 0) return true;
-  }
-  return false;
+  constexpr std::array<std::string_view, 4> kSchemes = {"http:", "https:", "mailto:", "tel:"};
+  return std::ranges::any_of(
+      kSchemes, [&](std::string_view scheme) { return g_ascii_strncasecmp(uri, scheme.data(), scheme.size()) == 0; });
 }
 
 void register_shell_operations(ShellContext& shell) {

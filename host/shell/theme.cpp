@@ -24,7 +24,8 @@ bool scheme_value_is_dark(GVariant* value) {
     g_variant_unref(inner);
     inner = unwrapped;
   }
-  const bool dark = inner && g_variant_is_of_type(inner, G_VARIANT_TYPE_UINT32) && g_variant_get_uint32(inner) == 1;
+  const bool dark = inner != nullptr && g_variant_is_of_type(inner, G_VARIANT_TYPE_UINT32) != FALSE &&
+                    g_variant_get_uint32(inner) == 1;
   if (inner) g_variant_unref(inner);
   return dark;
 }

@@ -8,8 +8,8 @@ namespace lumvar {
 
 std::optional<std::string> load_ui_file(std::string_view path) {
   const auto& files = embedded_ui_files();
-  const auto found = std::lower_bound(files.begin(), files.end(), path,
-                                      [](const EmbeddedFile& file, std::string_view p) { return file.path < p; });
+  const auto found =
+      std::ranges::lower_bound(files, path, {}, [](const EmbeddedFile& file) { return std::string_view(file.path); });
   if (found == files.end() || found->path != path) return std::nullopt;
   std::string out(found->original_size, '\0');
   std::size_t out_size = out.size();

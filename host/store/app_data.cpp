@@ -139,7 +139,7 @@ Result<std::optional<std::string>, LoadFailure> read_data_file(const std::string
         error == EISDIR || error == EFBIG || error == EACCES || error == EPERM || error == ELOOP;
     return fail(LoadFailure{os_error_text(error), about_the_file});
   }
-  if (bytes.value() && !is_valid_utf8(*bytes.value())) {
+  if (const std::optional<std::string>& text = bytes.value(); text && !is_valid_utf8(*text)) {
     return fail(LoadFailure{"stream did not contain valid UTF-8", true});
   }
   return std::move(bytes).value();
@@ -189,8 +189,10 @@ Result<std::optional<std::string>> load_app_data_keeping_unreadable(const std::s
   auto path = app_data_file(name);
   if (!path) return fail(std::move(path).error());
   auto loaded = read_data_file(path.value());
-  if (loaded && loaded.value() && !is_json_object(*loaded.value())) {
-    loaded = fail(LoadFailure{"the text is not a JSON object", true});
+  if (loaded) {
+    const std::optional<std::string>& text = loaded.value();
+    const bool object = !text || is_json_object(*text);
+    if (!object) loaded = fail(LoadFailure{"the text is not a JSON object", true});
   }
   if (loaded) return std::move(loaded).value();
   const std::string failed = "Failed to load " + name + ": " + loaded.error().description;

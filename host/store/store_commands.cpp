@@ -8,8 +8,9 @@ namespace {
 Outcome load_command(const std::string& name) {
   auto text = load_app_data_keeping_unreadable(name);
   if (!text) return reject_text(std::move(text).error());
-  if (!text.value()) return Json(nullptr);
-  return Json(std::move(*text.value()));
+  std::optional<std::string> stored = std::move(text).value();
+  if (!stored) return Json(nullptr);
+  return Json(std::move(*stored));
 }
 
 Outcome save_command(const std::string& name, const std::string& data, std::size_t limit) {

@@ -3,12 +3,12 @@
 // manual page read back through man.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -23,12 +23,9 @@
 #include "core/help.h"
 #include "testing/temp_tree.h"
 
-extern char** environ;
-
 namespace lumvar {
 namespace {
 
-using testing::run_unprivileged;
 using testing::TempTree;
 
 struct Finished {
@@ -201,7 +198,7 @@ std::string words(const std::string& text) {
   std::string out;
   bool space = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const auto c = static_cast<unsigned char>(text[i]);
     if (c == ' ' || c == '\n' || c == '\t') {
       space = !out.empty();
       continue;

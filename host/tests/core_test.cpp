@@ -116,10 +116,10 @@ TEST(CallMessage, MessagesDecodeOrAreRefusedWithTheirOwnText) {
       {"plain", message_with_args(R"({"paths":["/a"]})"), ""},
       {"no args", R"({"command":"load_session"})", ""},
       // The argument object is level 1; 63 arrays inside it make 64.
-      {"64 levels", message_with_args("{\"x\":" + nested(63) + "}"), ""},
-      {"65 levels in an unused member", message_with_args("{\"paths\":[],\"x\":" + nested(64) + "}"), too_deep},
+      {"64 levels", message_with_args(R"({"x":)" + nested(63) + "}"), ""},
+      {"65 levels in an unused member", message_with_args(R"({"paths":[],"x":)" + nested(64) + "}"), too_deep},
       {"a million levels", message_with_args(nested(1000000)), too_deep},
-      {"brackets inside strings do not count", message_with_args("{\"x\":\"" + std::string(200, '[') + "\\\"[\"}"), ""},
+      {"brackets inside strings do not count", message_with_args(R"({"x":")" + std::string(200, '[') + R"(\"["})"), ""},
       {"not JSON", "{\"command\":", unnamed},
       {"not an object", "[\"watch_files\"]", unnamed},
       {"command not a string", R"({"command":5,"args":{}})", unnamed},

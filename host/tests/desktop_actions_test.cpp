@@ -88,9 +88,9 @@ std::vector<Record> finished_records(const std::string& folder) {
   if (!dir) return records;
   while (const dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
-    if (name.size() < 5 || name.compare(name.size() - 5, 5, ".done") != 0) continue;
+    if (!name.ends_with(".done")) continue;
     char* contents = nullptr;
-    if (!g_file_get_contents((folder + "/" + name).c_str(), &contents, nullptr, nullptr)) continue;
+    if (g_file_get_contents((folder + "/" + name).c_str(), &contents, nullptr, nullptr) == FALSE) continue;
     const GCharPtr text(contents);
     Record record;
     gchar** lines = g_strsplit(text.get(), "\n", -1);
@@ -287,7 +287,7 @@ class FileManagerOnPrivateBus {
     auto connection = client();
     GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kInterface, nullptr);
     static const GDBusInterfaceVTable vtable{on_call, nullptr, nullptr, {}};
-    const bool registered = connection && node &&
+    const bool registered = connection && node != nullptr &&
                             g_dbus_connection_register_object(connection.get(), "/org/freedesktop/FileManager1",
                                                               node->interfaces[0], &vtable, this, nullptr, nullptr) > 0;
     GVariant* reply = registered

@@ -42,7 +42,7 @@ std::vector<ShownMenu> shown(const std::vector<MenuSpec>& bar) {
     ShownMenu one{menu.title, {}};
     for (const MenuItemSpec& item : menu.items) {
       if (item.kind == MenuItemKind::Separator) {
-        one.items.push_back("-");
+        one.items.emplace_back("-");
         continue;
       }
       std::string line = item.text;
@@ -223,8 +223,8 @@ TEST(MenuLayout, JapaneseOnlyForExactlyJa) {
 // Records what the handler asked of the window.
 class FakeWindow : public DesktopWindow {
  public:
-  void set_always_on_top(bool on) override { calls.push_back(on ? "above:on" : "above:off"); }
-  void close_application() override { calls.push_back("close"); }
+  void set_always_on_top(bool on) override { calls.emplace_back(on ? "above:on" : "above:off"); }
+  void close_application() override { calls.emplace_back("close"); }
 
   std::vector<std::string> calls;
 };
@@ -280,8 +280,8 @@ TEST_F(MenuEvents, PrintIsStampedBeforeThePageHearsOfIt) {
   EXPECT_TRUE(sink.events[0].print_pending);
   const auto stamped = state.print_requested_at.with([](const auto& at) { return at; });
   ASSERT_TRUE(stamped.has_value());
-  EXPECT_LE(before, *stamped);
-  EXPECT_LE(*stamped, after);
+  EXPECT_LE(before, stamped.value());
+  EXPECT_LE(stamped.value(), after);
   // Only Print stamps a request.
   state.print_requested_at.with([](auto& at) { at.reset(); });
   choose("zoom-in");
@@ -427,7 +427,7 @@ TEST(StartupSettings, ReadKeyByKeyOverDefaults) {
   } cases[] = {
       {"", false, false},
       {"not json", false, false},
-      {"{\"locale\": \"ja\"", false, false},  // cut short
+      {R"({"locale": "ja")", false, false},  // cut short
       {"[true]", false, false},
       {"null", false, false},
       {R"({"locale": "ja"})", false, true},
@@ -472,8 +472,8 @@ TEST(StartupSettings, WindowPlacementIsConvertedAndClamped) {
     const StartupSettings settings = parse_startup_settings(text);
     ASSERT_EQ(settings.placement.has_value(), c.placement.has_value()) << c.window;
     if (!c.placement) continue;
-    const WindowPlacement& p = *settings.placement;
-    EXPECT_EQ((std::vector<std::int64_t>{p.x, p.y, p.width, p.height}), *c.placement) << c.window;
+    const WindowPlacement& p = settings.placement.value();
+    EXPECT_EQ((std::vector<std::int64_t>{p.x, p.y, p.width, p.height}), c.placement.value()) << c.window;
   }
 }
 
@@ -509,7 +509,7 @@ TEST_F(StoredSettings, ValidFileIsRead) {
   EXPECT_TRUE(settings.always_on_top);
   EXPECT_TRUE(settings.japanese_menu);
   ASSERT_TRUE(settings.placement.has_value());
-  EXPECT_EQ(settings.placement->width, 700u);
+  EXPECT_EQ(settings.placement.value().width, 700u);
 }
 
 TEST_F(StoredSettings, MissingUnreadableOrMalformedFilesGiveTheDefaults) {
@@ -585,7 +585,7 @@ TEST(MonitorRule, KeepsReachableWindowsAndCentresLostOnes) {
     const std::optional<PixelPoint> moved = recentred_position(c.window, c.monitors, c.primary);
     ASSERT_EQ(moved.has_value(), c.moved_to.has_value()) << c.name;
     if (moved) {
-      EXPECT_EQ((std::vector<std::int64_t>{moved->x, moved->y}), *c.moved_to) << c.name;
+      EXPECT_EQ((std::vector<std::int64_t>{moved->x, moved->y}), c.moved_to.value()) << c.name;
     }
   }
 }

@@ -45,13 +45,13 @@ TEST(ScriptLiteral, CannotBreakOutOfTheEventScript) {
 TEST(EmbeddedUi, ServesTheBuiltPageAndNothingElse) {
   const auto index = load_ui_file("/index.html");
   ASSERT_TRUE(index.has_value());
-  EXPECT_NE(index->find("<title>Lumvar</title>"), std::string::npos);
-  EXPECT_NE(index->find("<div id=\"root\">"), std::string::npos);
+  EXPECT_NE(index.value().find("<title>Lumvar</title>"), std::string::npos);
+  EXPECT_NE(index.value().find("<div id=\"root\">"), std::string::npos);
   // Every file the page references is in the table and decompresses whole.
   for (const EmbeddedFile& file : embedded_ui_files()) {
     const auto data = load_ui_file(file.path);
     ASSERT_TRUE(data.has_value()) << file.path;
-    EXPECT_EQ(data->size(), file.original_size) << file.path;
+    EXPECT_EQ(data.value().size(), file.original_size) << file.path;
   }
   for (const char* missing : {"/", "/../index.html", "/index.html/", "/assets/", "index.html", "/nope.js"}) {
     EXPECT_FALSE(load_ui_file(missing).has_value()) << missing;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "store/app_data.h"
@@ -17,12 +18,11 @@ namespace {
 
 void say(const char* what, std::uint64_t n) {
   const std::string line = std::string(what) + " " + std::to_string(n) + "\n";
-  (void)!::write(STDOUT_FILENO, line.data(), line.size());
+  const ssize_t written = ::write(STDOUT_FILENO, line.data(), line.size());
+  static_cast<void>(written);  // the test reads what arrives; a lost line shows there
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   if (argc < 2 || argc > 4) {
     std::fprintf(stderr, "usage: store_crash_helper FIRST [COUNT [small|megabyte]]\n");
     return 2;
@@ -42,4 +42,15 @@ int main(int argc, char** argv) {
     say("done", n);
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "store_crash_helper: %s\n", error.what());
+    return 1;
+  }
 }

@@ -23,7 +23,7 @@ inline std::string crash_text(std::uint64_t n, TextSize size = TextSize::Small) 
 
 // The n whose text `bytes` is exactly, or -1.
 inline long long crash_text_index(const std::string& bytes) {
-  if (bytes.rfind("BEGIN ", 0) != 0) return -1;
+  if (!bytes.starts_with("BEGIN ")) return -1;
   char* end = nullptr;
   const long long n = std::strtoll(bytes.c_str() + 6, &end, 10);
   if (n < 0 || end == nullptr || end[0] != ' ') return -1;

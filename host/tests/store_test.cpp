@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -75,7 +74,7 @@ class StoreTest : public ::testing::Test {
     for (const auto& entry : std::filesystem::directory_iterator(data_dir)) {
       names.push_back(entry.path().filename().string());
     }
-    std::sort(names.begin(), names.end());
+    std::ranges::sort(names);
     return names;
   }
 
@@ -337,7 +336,7 @@ std::pair<pid_t, int> start_saver(const std::string& data_dir, const std::vector
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   std::vector<std::string> env_text{"LUMVAR_DATA_DIR=" + data_dir};
   for (char** e = environ; *e != nullptr; ++e) {
-    if (std::string_view(*e).rfind("LUMVAR_DATA_DIR=", 0) != 0) env_text.emplace_back(*e);
+    if (!std::string_view(*e).starts_with("LUMVAR_DATA_DIR=")) env_text.emplace_back(*e);
   }
   std::vector<char*> env;
   for (std::string& entry : env_text) env.push_back(entry.data());
@@ -378,7 +377,7 @@ TEST_F(StoreTest, KillingASaverMidWriteNeverLeavesATornFile) {
 #else
   constexpr int kRounds = 1000;
 #endif
-  std::mt19937 random(20240607);
+  std::mt19937 random(20240607);  // NOLINT(bugprone-random-generator-seed): a failing schedule must replay
   int killed_inside_a_save = 0;
   long long on_disk = -1;
   // How long a save takes depends on the disk, the sanitizers and the load
@@ -410,7 +409,7 @@ TEST_F(StoreTest, KillingASaverMidWriteNeverLeavesATornFile) {
       if (what == "start") under_way = n;
       if (what == "done") last_done = std::exchange(under_way, -1);
     }
-    killed_inside_a_save += under_way >= 0;
+    if (under_way >= 0) ++killed_inside_a_save;
     if (last_done >= 0) on_disk = last_done;
     const long long finished = last_done < 0 ? 0 : last_done - round * 1000000LL + 1;
     if (finished == 0) kill_window_us = std::min(kill_window_us * 2, 2'000'000);

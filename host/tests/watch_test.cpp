@@ -72,7 +72,9 @@ int inotify_watch_count() {
     std::error_code error;
     if (std::filesystem::read_symlink(fd.path(), error).string() != "anon_inode:inotify") continue;
     std::ifstream info("/proc/self/fdinfo/" + fd.path().filename().string());
-    for (std::string line; std::getline(info, line);) count += line.rfind("inotify wd:", 0) == 0;
+    for (std::string line; std::getline(info, line);) {
+      if (line.starts_with("inotify wd:")) ++count;
+    }
   }
   return count;
 }
@@ -83,7 +85,7 @@ int watcher_thread_count() {
     std::ifstream comm(task.path() / "comm");
     std::string name;
     std::getline(comm, name);
-    count += name == "lumvar-watch";
+    if (name == "lumvar-watch") ++count;
   }
   return count;
 }
@@ -147,7 +149,7 @@ TEST(WatchSetTest, RequestedPathsResolveOrAreLeftOut) {
   ASSERT_EQ(::symlink("file.md", (tmp / "in/link.md").c_str()), 0);
   const std::string in = tmp / "in";
   const ScopeTop top_of = [&](const std::string& folder) -> std::optional<std::string> {
-    if (folder.rfind(in, 0) == 0) return in;
+    if (folder.starts_with(in)) return in;
     return std::nullopt;
   };
   const WatchSet set = resolve_watch_set(
@@ -518,13 +520,15 @@ TEST_F(WatchTest, AFolderRebuiltAgainAndAgainKeepsBeingFollowed) {
   };
   const std::string doc = root() + "/a/b/out/doc.md";
   for (const Case& c : cases) {
+    // The rebuilds run through a real shell, as build scripts rewrite folders.
+    // NOLINTNEXTLINE(bugprone-command-processor): the commands are the test's own
     ASSERT_EQ(
         std::system(("cd '" + root() + "' && rm -rf a old && mkdir -p a/b/out && echo 0 > a/b/out/doc.md").c_str()), 0);
     watch_ok({doc});
     const int watches = inotify_watch_count();
     for (int round = 1; round <= 3; ++round) {
       const std::string command = "cd '" + root() + "' && ROUND=" + std::to_string(round) + " && " + c.rebuild;
-      ASSERT_EQ(std::system(command.c_str()), 0) << c.name;
+      ASSERT_EQ(std::system(command.c_str()), 0) << c.name;  // NOLINT(bugprone-command-processor): as above
       // The old file's removal and the folder's return may come as two.
       EXPECT_GE(changes_within(kSettle).count(doc), 1u) << c.name << ", round " << round << ": the rebuild";
       touch(doc);
@@ -583,8 +587,8 @@ TEST_F(WatchTest, AnOverflowedQueueRescansEveryWatchedFolder) {
     release = true;
     changed.notify_all();
     const auto rescanned = [&](const std::string& folder) {
-      return std::any_of(batches.begin(), batches.end(), [&](const WatchBatch& batch) {
-        return std::count(batch.events.begin(), batch.events.end(), FsEvent{FsEventKind::FolderRescan, {folder}});
+      return std::ranges::any_of(batches, [&](const WatchBatch& batch) {
+        return std::ranges::count(batch.events, FsEvent{FsEventKind::FolderRescan, {folder}}) > 0;
       });
     };
     EXPECT_TRUE(changed.wait_for(lock, 5s, [&] { return rescanned(root()) && rescanned(root() + "/other"); }))
@@ -728,7 +732,7 @@ TEST(TreeWatchTest, FoldersResolveNearestFirstUpToTheCap) {
   write_file(tmp / "r/file.md", "");
   ASSERT_EQ(::symlink((tmp / "r/a").c_str(), (tmp / "out/link").c_str()), 0);
   const ScopeTop top_of = [&](const std::string& folder) -> std::optional<std::string> {
-    if (folder.rfind(r, 0) == 0) return r;
+    if (folder.starts_with(r)) return r;
     return std::nullopt;
   };
   const TreeRequest request{

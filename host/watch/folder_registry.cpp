@@ -50,7 +50,7 @@ std::vector<std::string> chain(const std::string& top, const std::string& path) 
     at = at.substr(0, std::max<std::size_t>(at.rfind('/'), 1));
     out.push_back(at);
   }
-  std::reverse(out.begin(), out.end());
+  std::ranges::reverse(out);
   return out;
 }
 
@@ -64,15 +64,14 @@ int FolderRegistry::add_watch(const Node& node) const {
 
 Status<> FolderRegistry::start(const std::vector<WatchedFolder>& folders, bool skip_unwatchable) {
   for (const WatchedFolder& folder : folders) {
-    if (std::find(watched_.begin(), watched_.end(), folder.path) == watched_.end()) watched_.push_back(folder.path);
+    if (std::ranges::find(watched_, folder.path) == watched_.end()) watched_.push_back(folder.path);
     for (const std::string& path : chain(folder.top, folder.path)) {
-      auto found = std::find_if(nodes_.begin(), nodes_.end(), [&](const Node& n) { return n.path == path; });
+      auto found = std::ranges::find(nodes_, path, &Node::path);
       if (found == nodes_.end()) found = nodes_.insert(nodes_.end(), Node{path});
       found->watched = found->watched || path == folder.path;
     }
   }
-  std::stable_sort(nodes_.begin(), nodes_.end(),
-                   [](const Node& a, const Node& b) { return depth(a.path) < depth(b.path); });
+  std::ranges::stable_sort(nodes_, {}, [](const Node& n) { return depth(n.path); });
   std::set<std::string> left_out;
   for (Node& node : nodes_) {
     const int result = add_watch(node);
@@ -96,7 +95,7 @@ Status<> FolderRegistry::start(const std::vector<WatchedFolder>& folders, bool s
 }
 
 bool FolderRegistry::is_followed(const std::string& path) const {
-  return std::any_of(nodes_.begin(), nodes_.end(), [&](const Node& n) { return n.path == path; });
+  return std::ranges::find(nodes_, path, &Node::path) != nodes_.end();
 }
 
 FolderRegistry::Resync FolderRegistry::resync() {

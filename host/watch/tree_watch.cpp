@@ -27,7 +27,7 @@ std::string parent_of(const std::string& path) {
 }
 
 void add_once(std::vector<std::string>& list, const std::string& item) {
-  if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+  if (std::ranges::find(list, item) == list.end()) list.push_back(item);
 }
 
 // The open folders of the request that exist in scope, by canonical path.
@@ -105,7 +105,7 @@ bool arrives(FsEventKind kind) {
 std::vector<TreeFolder> resolve_tree_folders(const TreeRequest& request, const ScopeTop& top_of, std::size_t cap) {
   std::vector<TreeFolder> folders = open_folders(request, top_of);
   if (request.hide_empty) add_subfolders(folders);
-  std::stable_sort(folders.begin(), folders.end(), [](const TreeFolder& a, const TreeFolder& b) {
+  std::ranges::stable_sort(folders, [](const TreeFolder& a, const TreeFolder& b) {
     return a.depth != b.depth ? a.depth < b.depth : a.open && !b.open;
   });
   if (folders.size() > cap) folders.resize(cap);
@@ -135,8 +135,7 @@ TreeChanges tree_changes(const std::vector<TreeFolder>& folders, const std::vect
   for (const FsEvent& event : events) {
     out.new_folder = out.new_folder || event.folder;
     for (const std::string& path : event.paths) {
-      const auto found =
-          std::find_if(folders.begin(), folders.end(), [&](const TreeFolder& f) { return f.path == path; });
+      const auto found = std::ranges::find(folders, path, &TreeFolder::path);
       if (found == folders.end()) continue;
       for (const std::string& report : found->reports) add_once(out.folders, report);
     }

@@ -83,7 +83,7 @@ WatchSet resolve_watch_set(const std::vector<std::string>& requested, const Scop
     if (!top) continue;
     set.files.push_back({path, join_path(*folder, split->second)});
     const auto same = [&](const WatchedFolder& f) { return f.path == *folder; };
-    if (std::none_of(set.folders.begin(), set.folders.end(), same)) set.folders.push_back({*folder, *top});
+    if (std::ranges::none_of(set.folders, same)) set.folders.push_back({*folder, *top});
   }
   return set;
 }
@@ -99,7 +99,7 @@ std::vector<std::string> changed_files(const std::vector<WatchedFile>& watched, 
   for (const WatchedFile& file : watched) {
     const std::string path = normalized(file.path);
     if (!touched.contains(path) && !folders.contains(parent_of(path))) continue;
-    if (std::find(changed.begin(), changed.end(), file.requested) == changed.end()) changed.push_back(file.requested);
+    if (std::ranges::find(changed, file.requested) == changed.end()) changed.push_back(file.requested);
   }
   return changed;
 }

@@ -78,7 +78,9 @@ Watcher::~Watcher() {
     // waiting itself keeps failing; the wake-up only cuts a wait short.
     stopping_.store(true);
     const std::uint64_t one = 1;
-    (void)!::write(wake_.get(), &one, sizeof one);
+    // A failed write only leaves the thread to see the flag at its next turn.
+    const ssize_t written = ::write(wake_.get(), &one, sizeof one);
+    static_cast<void>(written);
     thread_.join();
   }
 }
@@ -139,7 +141,7 @@ void Watcher::take_events(std::vector<FsEvent> events, Clock::time_point now) {
   const std::vector<std::string>& watched = registry_.watched();
   const auto in_watched_folder = [&](const std::string& path) {
     const std::string folder = path.substr(0, std::max<std::size_t>(path.rfind('/'), 1));
-    return std::find(watched.begin(), watched.end(), folder) != watched.end();
+    return std::ranges::find(watched, folder) != watched.end();
   };
   bool follow = false;
   bool overflowed = false;
@@ -148,11 +150,10 @@ void Watcher::take_events(std::vector<FsEvent> events, Clock::time_point now) {
       overflowed = true;
       continue;
     }
-    follow = follow || std::any_of(event.paths.begin(), event.paths.end(),
-                                   [&](const std::string& path) { return registry_.is_followed(path); });
+    follow = follow ||
+             std::ranges::any_of(event.paths, [&](const std::string& path) { return registry_.is_followed(path); });
     // Entries of the folders above the watched ones matter only for following.
-    const bool wanted =
-        is_folder_event(event.kind) || std::any_of(event.paths.begin(), event.paths.end(), in_watched_folder);
+    const bool wanted = is_folder_event(event.kind) || std::ranges::any_of(event.paths, in_watched_folder);
     if (wanted) queue(std::move(event), now);
   }
   if (follow || overflowed) {
