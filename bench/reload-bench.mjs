@@ -14,38 +14,14 @@ import { join } from "node:path";
 import { launch } from "../e2e/lib/harness.js";
 import { openFromTree, paneShows } from "../e2e/lib/page.js";
 import { sleep } from "../e2e/lib/screen.js";
-import { benchPageCode } from "./pageCode.mjs";
+import { launchBenchApp } from "./launchApp.mjs";
 
 const runs = Number(process.argv[2] ?? 7);
 const ms = (value) => `${value.toFixed(0).padStart(6)} ms`;
 
-const MEASURE = `
-  const done = arguments[arguments.length - 1];
-  const runs = arguments[0];
-  (async () => {
-    const pane = document.createElement("div");
-    pane.className = "markdown-pane";
-    pane.style.cssText = "position:fixed;inset:0;z-index:10;background:Canvas";
-    const scroller = document.createElement("div");
-    scroller.className = "markdown-scroller";
-    const body = document.createElement("div");
-    body.className = "markdown-body";
-    scroller.append(body);
-    pane.append(scroller);
-    document.body.append(pane);
-    const timings = window.__lumvarBench.reload.measureReload(body, runs);
-    pane.remove();
-    return timings;
-  })().then((value) => done(JSON.stringify({ ok: true, value })), (error) => done(JSON.stringify({ ok: false, error: String(error) })));`;
-
-const installPageCode = benchPageCode();
-let app = await launch();
+let app = await launchBenchApp();
 try {
-  await installPageCode(app);
-  await app.driver.manage().setTimeouts({ script: 600_000 });
-  const answer = JSON.parse(await app.driver.executeAsyncScript(MEASURE, runs));
-  if (!answer.ok) throw new Error(answer.error);
-  const t = answer.value;
+  const t = await app.measureInPane("return bench.reload.measureReload(body, args[0]);", runs);
   console.log(
     `a ${(t.chars / 1e6).toFixed(2)} M-character document, one paragraph rewritten, median of ${runs}:`,
   );
