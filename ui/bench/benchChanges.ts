@@ -1,4 +1,4 @@
-import { buildBenchDocument } from "./benchRender";
+import { benchTarget, buildBenchDocument } from "./benchRender";
 import { diffBlocks } from "../document/blockDiff";
 import { changeMarks, clearChanges, collectUnits, markChanges } from "../document/changeMarks";
 import { renderDocumentBody } from "../document/renderCycle";
@@ -80,13 +80,7 @@ export function measureChanges(body: HTMLElement, runs = 7): ChangeTimings {
   for (let run = 0; run < runs; run += 1) {
     renders.push(
       timed(() => {
-        renderDocumentBody(body, {
-          filePath: "/bench/doc.md",
-          content: after,
-          roots: ["/bench"],
-          copyText: () => Promise.resolve(),
-          onNotice: () => undefined,
-        });
+        renderDocumentBody(body, benchTarget(after));
         void body.offsetHeight;
       }),
     );

@@ -1,5 +1,5 @@
-import { buildBenchDocument } from "./benchRender";
-import { renderDocumentBody, type RenderTarget } from "../document/renderCycle";
+import { benchTarget, buildBenchDocument } from "./benchRender";
+import { renderDocumentBody } from "../document/renderCycle";
 import { clearHighlights, highlightMatches, MAX_SEARCH_HITS, SEARCH_HIT_CLASS } from "../document/search";
 
 // Building blocks for the find benchmark that runs inside the real web view:
@@ -99,14 +99,7 @@ function timeQuery(body: HTMLElement, query: string, runs: number): FindTimings 
 }
 
 function renderInto(body: HTMLElement, content: string): void {
-  const target: RenderTarget = {
-    filePath: "/bench/doc.md",
-    content,
-    roots: ["/bench"],
-    copyText: () => Promise.resolve(),
-    onNotice: () => undefined,
-  };
-  renderDocumentBody(body, target);
+  renderDocumentBody(body, benchTarget(content));
   settleLayout(body);
 }
 

@@ -2,8 +2,8 @@ import { ChangeTracker } from "../document/changeTracker";
 import { BlockIndex } from "../document/blockIndex";
 import { forgetHighlights } from "../document/highlight";
 import { normalizeSource, parseTokens, renderTokens } from "../document/pipeline";
-import { renderDocumentBody, type RenderTarget } from "../document/renderCycle";
-import { buildBenchDocument } from "./benchRender";
+import { renderDocumentBody } from "../document/renderCycle";
+import { benchTarget, buildBenchDocument } from "./benchRender";
 
 // Building blocks for the reload benchmark that runs inside the real web
 // view: what a reload of a 1 MB document costs when one paragraph changed,
@@ -58,14 +58,7 @@ function layout(body: HTMLElement): void {
  */
 export function measureReload(body: HTMLElement, runs = 5): ReloadTimings {
   const base = buildBenchDocument();
-  const target = (content: string, reuseKey: string): RenderTarget => ({
-    filePath: "/bench/doc.md",
-    content,
-    roots: ["/bench"],
-    reuseKey,
-    copyText: () => Promise.resolve(),
-    onNotice: () => undefined,
-  });
+  const target = benchTarget;
   const changes = new ChangeTracker();
   const index = new BlockIndex();
   const steps = new Map<string, number[]>();

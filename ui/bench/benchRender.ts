@@ -88,6 +88,18 @@ function fence(index: number): string {
   return `\`\`\`${language}\n${body}\n\`\`\`\n`;
 }
 
+/** The document the benchmarks render: a file in a folder of its own, with no clipboard and no notices. */
+export function benchTarget(content: string, reuseKey?: string): RenderTarget {
+  return {
+    filePath: "/bench/doc.md",
+    content,
+    roots: ["/bench"],
+    ...(reuseKey === undefined ? {} : { reuseKey }),
+    copyText: () => Promise.resolve(),
+    onNotice: () => undefined,
+  };
+}
+
 /**
  * About `targetChars` of Markdown: sections of prose with inline markup and
  * file names, a table and lists, with exactly `fences` fenced code blocks
@@ -165,13 +177,7 @@ export function measureRender(body: HTMLElement, text: string, runs = 5): Render
   const again: number[] = [];
   const firstPhases = new Map<string, number[]>();
   const againPhases = new Map<string, number[]>();
-  const target: RenderTarget = {
-    filePath: "/bench/doc.md",
-    content: text,
-    roots: ["/bench"],
-    copyText: () => Promise.resolve(),
-    onNotice: () => undefined,
-  };
+  const target = benchTarget(text);
   for (let run = 0; run < runs; run += 1) {
     let start = performance.now();
     bareEngine.render(text);
@@ -267,13 +273,7 @@ export async function measureMath(
   mathText = buildMathBenchDocument(),
 ): Promise<MathTimings> {
   await loadKatex();
-  const target = (content: string): RenderTarget => ({
-    filePath: "/bench/doc.md",
-    content,
-    roots: ["/bench"],
-    copyText: () => Promise.resolve(),
-    onNotice: () => undefined,
-  });
+  const target = benchTarget;
   const plain: number[] = [];
   const first: number[] = [];
   const again: number[] = [];

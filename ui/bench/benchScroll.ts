@@ -1,6 +1,6 @@
-import { buildBenchDocument } from "./benchRender";
+import { benchTarget, buildBenchDocument } from "./benchRender";
 import { BlockIndex } from "../document/blockIndex";
-import { renderDocumentBody, type RenderTarget } from "../document/renderCycle";
+import { renderDocumentBody } from "../document/renderCycle";
 import { ScrollKeeper } from "../document/scrollKeeper";
 import { captureScrollPosition, remapPosition, type ScrollPosition } from "../document/scrollPosition";
 
@@ -34,13 +34,7 @@ function median(values: number[]): number {
   return sorted[Math.floor(sorted.length / 2)] ?? 0;
 }
 
-const target = (content: string): RenderTarget => ({
-  filePath: "/bench/doc.md",
-  content,
-  roots: ["/bench"],
-  copyText: () => Promise.resolve(),
-  onNotice: () => undefined,
-});
+const target = benchTarget;
 
 /** Renders and lays out the text, as the view's render cycle does up to the first paint. */
 function render(body: HTMLElement, text: string): void {
