@@ -19,7 +19,8 @@ import { MIN_OUTLINE_HEADINGS } from "./outline";
 import { OutlinePanel } from "./OutlinePanel";
 import { OutlineTracker } from "./outlineTracker";
 import { PLAIN_TEXT_THRESHOLD } from "./pipeline";
-import { feedPlainParts, renderDocumentBody, startPlainText } from "./renderCycle";
+import { feedPlainParts, fillingUntil, startDocumentBody, startPlainText } from "./renderCycle";
+import { feedSlices } from "./slicedRender";
 import type { ScrollPosition } from "./scrollPosition";
 import type { ViewPlaces } from "./viewPlaces";
 import { useScrollMemory } from "./useScrollMemory";
@@ -118,6 +119,9 @@ export function MarkdownView(props: MarkdownViewProps) {
   const changeBase = props.changeBase ?? null;
   const plain = content.length > PLAIN_TEXT_THRESHOLD;
   const [preparing, setPreparing] = useState(false);
+  // Counts long documents whose slices have all gone in: what searched or
+  // marked the body before then runs again over the whole of it.
+  const [completed, setCompleted] = useState(0);
 
   // Handlers installed into the rendered DOM outlive the render that made them.
   useLayoutEffect(() => {
@@ -132,7 +136,7 @@ export function MarkdownView(props: MarkdownViewProps) {
     focused,
     filePath,
     content,
-    renderKey: themeTick,
+    renderKey: `${themeTick}:${completed}`,
     textMarks: changes,
   });
   const [outline] = useState(() => new OutlineTracker());
@@ -209,44 +213,80 @@ export function MarkdownView(props: MarkdownViewProps) {
       };
     }
     const roots = latest.current.roots;
-    renderDocumentBody(body, {
+    // Opened by a link with a fragment: the heading it names, not the remembered place.
+    const fragment = latest.current.places?.take(filePath) ?? null;
+    const target = {
       filePath,
       content,
       roots,
       // A reload of the same file keeps the blocks that did not change; a new
       // colour scheme or other folders render it all again.
       reuseKey: [themeTick, filePath, ...roots].join("\u0000"),
-      copyText: (text) => (latest.current.onCopyText ?? hostCopyText)(text),
-      onNotice: (text) => latest.current.onNotice(text),
-    });
+      copyText: (text: string) => (latest.current.onCopyText ?? hostCopyText)(text),
+      onNotice: (text: string) => latest.current.onNotice(text),
+    };
+    // A long document shows the slice the reader will see at once and the
+    // rest after it; a named heading could be anywhere, so then all goes in now.
+    const slicing = {
+      start: fragment === null ? scrollMemory.pendingPlace() : null,
+      above: (insert: () => void) => scrollMemory.insertAbove(insert),
+    };
+    const sliced = fragment === null ? startDocumentBody(body, target, slicing) : null;
+    if (fragment !== null) startDocumentBody(body, target, { ...slicing, start: null })?.next(Infinity);
     const available = outline.collect(body);
     latest.current.onOutlineAvailable?.(available);
     scrollMemory.afterRender(previous, current);
     previousRender.current = current;
-    // Opened by a link with a fragment: the heading it names, not the remembered place.
-    const fragment = latest.current.places?.take(filePath) ?? null;
     if (fragment !== null) scrollToFragment(body, fragment);
     // Formulas, on the first document that has any, and diagrams arrive
-    // after the text is on screen; the next render or the view's removal
-    // cancels a pass still running.
-    const cancelMath = scheduleMathPass(body, {
-      onNotice: (text) => latest.current.onNotice(text),
-      // Typeset formulas change the blocks' heights, as drawn diagrams do.
-      afterDrawn: () => scrollMemory.afterDiagrams(),
-    });
-    const cancelDiagrams = scheduleDiagramPass(body, {
-      copyText: (text) => (latest.current.onCopyText ?? hostCopyText)(text),
-      onNotice: (text) => latest.current.onNotice(text),
-      onZoomFigure: (svg) => latest.current.onZoomFigure?.(svg),
-      // Images in diagram labels obey the same rules as the document's own.
-      prepareFigure: (figure) => applyImagePolicy(figure, filePath, latest.current.roots),
-      // Drawn diagrams shift everything below them: scroll memory rebuilds its
-      // block index and puts the reader back unless they have scrolled since.
-      afterDrawn: () => scrollMemory.afterDiagrams(),
+    // after the text is on screen (after all of it, for a long one); the
+    // next render or the view's removal cancels a pass still running.
+    let cancelPasses = () => undefined as void;
+    const schedulePasses = () => {
+      const cancelMath = scheduleMathPass(body, {
+        onNotice: (text) => latest.current.onNotice(text),
+        // Typeset formulas change the blocks' heights, as drawn diagrams do.
+        afterDrawn: () => scrollMemory.afterDiagrams(),
+      });
+      const cancelDiagrams = scheduleDiagramPass(body, {
+        copyText: (text) => (latest.current.onCopyText ?? hostCopyText)(text),
+        onNotice: (text) => latest.current.onNotice(text),
+        onZoomFigure: (svg) => latest.current.onZoomFigure?.(svg),
+        // Images in diagram labels obey the same rules as the document's own.
+        prepareFigure: (figure) => applyImagePolicy(figure, filePath, latest.current.roots),
+        // Drawn diagrams shift everything below them: scroll memory rebuilds its
+        // block index and puts the reader back unless they have scrolled since.
+        afterDrawn: () => scrollMemory.afterDiagrams(),
+      });
+      cancelPasses = () => {
+        cancelMath();
+        cancelDiagrams();
+      };
+    };
+    if (!sliced) {
+      schedulePasses();
+      return () => cancelPasses();
+    }
+    setPreparing(true);
+    let settle = () => undefined as void;
+    fillingUntil(body, new Promise<void>((resolve) => (settle = resolve)));
+    const stop = feedSlices(sliced, body.ownerDocument.defaultView ?? window, () => {
+      settle();
+      setPreparing(false);
+      const whole = outline.collect(body);
+      latest.current.onOutlineAvailable?.(whole);
+      // The marks and a search made while slices went in see the whole document now.
+      changes.rendered();
+      setCompleted((count) => count + 1);
+      // The blocks above and below arrived: the remembered place is put back exactly.
+      scrollMemory.afterDiagrams();
+      schedulePasses();
     });
     return () => {
-      cancelMath();
-      cancelDiagrams();
+      stop();
+      settle();
+      setPreparing(false);
+      cancelPasses();
     };
   }, [filePath, content, plain, themeTick, scrollMemory, session, outline, changes]);
 
@@ -258,7 +298,7 @@ export function MarkdownView(props: MarkdownViewProps) {
     if (!body) return;
     const base = plain ? null : changeBase;
     changes.sync(body, base, content, changeLabels());
-  }, [filePath, content, themeTick, changeBase, plain, changes]);
+  }, [filePath, content, themeTick, changeBase, plain, changes, completed]);
   useLayoutEffect(() => {
     changes.attach(scrollerRef.current);
   }, [changes]);

@@ -37,7 +37,7 @@ import { readSourceLine, SOURCE_LINE, SOURCE_LINE_END, type RenderEnv } from "./
 /** A heading's id base and the id it got. */
 type Heading = readonly [base: string, id: string];
 
-interface Group {
+export interface Group {
   /** The group's source (its lines with their line breaks), or the front matter's key. */
   readonly key: string;
   /** The first and past-the-last file line. */
@@ -221,17 +221,22 @@ function newNonce(): string {
 /** What the renderer does to sanitised nodes before they reach the page: math, image policy, file links. */
 export type PrepareNodes = (fragment: DocumentFragment) => void;
 
-/**
- * Renders the whole document into a fragment for the body and remembers its
- * groups for the next render of the body under the same `reuseKey` (null:
- * nothing is remembered).
- */
-export function renderWhole(
-  body: HTMLElement,
-  content: string,
-  reuseKey: string | null,
-  mark?: PhaseMark,
-): DocumentFragment {
+/** A document's first render, planned: its groups and, group by group, their HTML before sanitising. */
+export interface WholePlan {
+  /** The groups in order (the front matter first, when there is one). */
+  readonly groups: readonly Group[];
+  /** The characters of source each group holds. */
+  readonly sizes: readonly number[];
+  /** The unsanitised HTML of the group at `index`. */
+  html(index: number): string;
+  /** A reload may keep the groups' nodes: the document has no footnotes. */
+  readonly reusable: boolean;
+  /** The document's link definitions, as the engine read them. */
+  readonly references: string;
+}
+
+/** Parses the whole document once and cuts it into its groups; rendering a group is left to `html`. */
+export function planWhole(content: string): WholePlan {
   const { fm, body: source, bodyLine } = splitFrontMatter(content);
   const text = normalizeSource(source);
   const env: RenderEnv = { sourceLineOffset: bodyLine };
@@ -241,9 +246,11 @@ export function renderWhole(
     sliceLines(text, starts, block.start, block.end),
   );
   const groups: Group[] = [];
-  const parts: string[] = [];
+  const sizes: number[] = [];
+  const renders: Array<() => string> = [];
   if (fm !== null) {
-    parts.push(frontMatterDetails(fm, bodyLine));
+    renders.push(() => frontMatterDetails(fm, bodyLine));
+    sizes.push(fm.length);
     groups.push({
       key: `${FRONT_MATTER_KEY}${bodyLine}\u0000${fm}`,
       start: 0,
@@ -255,7 +262,8 @@ export function renderWhole(
   }
   for (const [index, plan] of plans.entries()) {
     const key: string = sliceLines(text, starts, plan.start, plan.end);
-    parts.push(renderTokens(tokens.slice(plan.from, plan.to), env));
+    renders.push(() => renderTokens(tokens.slice(plan.from, plan.to), env));
+    sizes.push(key.length);
     groups.push({
       key,
       start: plan.start + bodyLine,
@@ -265,11 +273,85 @@ export function renderWhole(
       last: index === plans.length - 1,
     });
   }
+  return {
+    groups,
+    sizes,
+    html: (index) => renders[index]?.() ?? "",
+    reusable: !FOOTNOTE_SYNTAX.test(text),
+    references: JSON.stringify(env.references ?? {}),
+  };
+}
+
+/**
+ * Sanitises the HTML of the plan's groups `from` to `to` (past the last)
+ * with a marker between each two and one after the last (unless it ends the
+ * document), and gives the nodes with the group each came from; or null
+ * when a marker did not come out on top, so a boundary is not one the parser
+ * confirms.
+ */
+export function sanitiseGroups(
+  plan: WholePlan,
+  from: number,
+  to: number,
+): { fragment: DocumentFragment; owner: Array<[Node, Group]> } | null {
+  const nonce = newNonce();
+  const parts: string[] = [];
+  for (let index = from; index < to; index += 1) parts.push(plan.html(index));
+  const closed = to < plan.groups.length;
+  const fragment = sanitiseToFragment(parts.join(cutMarker(nonce)) + (closed ? cutMarker(nonce) : ""));
+  const owner: Array<[Node, Group]> = [];
+  let index = from;
+  for (const node of Array.from(fragment.childNodes)) {
+    if (isCut(node, nonce)) {
+      node.remove();
+      index += 1;
+      continue;
+    }
+    const group = plan.groups[index];
+    if (group) owner.push([node, group]);
+  }
+  const confirmed = to === from || index === (closed ? to : to - 1);
+  return confirmed ? { fragment, owner } : null;
+}
+
+/**
+ * Remembers the body's groups once all of the plan's nodes are in, so the
+ * next render under the same `reuseKey` can keep them (null: nothing is
+ * remembered, nor is anything kept from before).
+ */
+export function rememberWhole(
+  body: HTMLElement,
+  plan: WholePlan,
+  reuseKey: string | null,
+  owner: ReadonlyArray<readonly [Node, Group]>,
+): void {
+  if (reuseKey === null || !plan.reusable) {
+    rendered.delete(body);
+    return;
+  }
+  const map = new WeakMap<Node, Group>();
+  for (const [node, group] of owner) map.set(node, group);
+  rendered.set(body, { reuseKey, groups: plan.groups, references: plan.references, owner: map });
+}
+
+/**
+ * Renders the whole document into a fragment for the body and remembers its
+ * groups for the next render of the body under the same `reuseKey` (null:
+ * nothing is remembered).
+ */
+export function renderWhole(
+  body: HTMLElement,
+  content: string,
+  reuseKey: string | null,
+  mark?: PhaseMark,
+): DocumentFragment {
+  const plan = planWhole(content);
+  const parts = plan.groups.map((_, index) => plan.html(index));
   mark?.("markdown + highlight");
   const nonce = newNonce();
   const fragment = sanitiseToFragment(parts.join(cutMarker(nonce)));
   mark?.("sanitise");
-  const owner = new WeakMap<Node, Group>();
+  const owner: Array<[Node, Group]> = [];
   let index = 0;
   for (const node of Array.from(fragment.childNodes)) {
     if (isCut(node, nonce)) {
@@ -277,13 +359,12 @@ export function renderWhole(
       index += 1;
       continue;
     }
-    const group = groups[index];
-    if (group) owner.set(node, group);
+    const group = plan.groups[index];
+    if (group) owner.push([node, group]);
   }
-  const confirmed = groups.length === 0 || index === groups.length - 1;
+  const confirmed = plan.groups.length === 0 || index === plan.groups.length - 1;
   if (confirmed) {
-    if (reuseKey === null || FOOTNOTE_SYNTAX.test(text)) rendered.delete(body);
-    else rendered.set(body, { reuseKey, groups, references: JSON.stringify(env.references ?? {}), owner });
+    rememberWhole(body, plan, reuseKey, owner);
     return fragment;
   }
   rendered.delete(body);

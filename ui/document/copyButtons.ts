@@ -40,26 +40,39 @@ export function strokeIcon(doc: Document, shapes: readonly IconShape[]): SVGSVGE
   return svg;
 }
 
+const CODE_BLOCK = "pre:not(.lumvar-plain)";
+
 /**
  * Gives every code block, and every drawn diagram, a button in its corner
  * that copies its source. Blocks that already have one are skipped, so the
- * pass can run again after diagrams arrive.
+ * pass can run again after diagrams arrive. Given the top-level nodes of a
+ * part of the body just put in (and on the page), only their code blocks are
+ * looked at.
  */
 export function addCopyButtons(
-  body: Element,
+  body: Element | readonly Node[],
   label: string,
   copy: (text: string) => Promise<unknown>,
   onFailure: () => void,
 ): void {
   const blocks: Array<[Element, () => string]> = [];
-  for (const pre of body.querySelectorAll("pre:not(.lumvar-plain)")) {
+  const pres: Element[] = [];
+  if (body instanceof Element) pres.push(...body.querySelectorAll(CODE_BLOCK));
+  else
+    for (const node of body) {
+      if (!(node instanceof Element)) continue;
+      if (node.matches(CODE_BLOCK)) pres.push(node);
+      pres.push(...node.querySelectorAll(CODE_BLOCK));
+    }
+  for (const pre of pres) {
     const code = pre.querySelector(":scope > code");
     if (code) blocks.push([pre, () => code.textContent ?? ""]);
   }
   // Only diagrams the view drew: the same markup written by the document is ordinary content.
-  for (const diagram of ownElements(body, ".lumvar-mermaid[data-src]", "diagram")) {
-    blocks.push([diagram, () => diagram.getAttribute("data-src") ?? ""]);
-  }
+  if (body instanceof Element)
+    for (const diagram of ownElements(body, ".lumvar-mermaid[data-src]", "diagram")) {
+      blocks.push([diagram, () => diagram.getAttribute("data-src") ?? ""]);
+    }
   const fresh = blocks.filter(([block]) => !block.querySelector(":scope > .lumvar-copy-btn"));
   anchorCorners(fresh.map(([block]) => block));
   for (const [block, text] of fresh) {

@@ -1,5 +1,6 @@
 import { host } from "../bridge/commands";
 import { translate } from "../i18n/i18n";
+import { bodyComplete } from "./renderCycle";
 
 export type PaneSide = "main" | "right";
 
@@ -21,6 +22,8 @@ export async function printFocusedPane(focused: PaneSide, options: PrintOptions)
   if (!body) return;
   document.body.classList.toggle("print-right", focused === "right");
   document.body.classList.toggle("print-main", focused === "main");
+  // A long document still going in prints only once all of it is there.
+  await bodyComplete(body);
   try {
     await options.prepareDiagrams?.(body);
   } catch {

@@ -4,7 +4,8 @@ import { linkFileNames } from "./fileLinks";
 import { applyImagePolicy } from "./images";
 import { loadedKatex } from "./katexLoader";
 import { typesetMath } from "./mathPass";
-import { forgetRenderedBlocks, renderWhole, updateInPlace } from "./blockReuse";
+import { forgetRenderedBlocks, renderWhole, updateInPlace, type PrepareNodes } from "./blockReuse";
+import { SLICE_THRESHOLD, SlicedRender, type SliceStart } from "./slicedRender";
 import { PLAIN_TEXT_THRESHOLD, type PhaseMark } from "./pipeline";
 
 /** About this many characters go into one block of a plain-text document. */
@@ -129,18 +130,10 @@ export interface RenderTarget {
   onNotice(text: string): void;
 }
 
-/**
- * Replaces the body's content with the document: rendered and post-processed,
- * or, above the plain-text threshold, its raw text without any parsing.
- * Gives whether plain-text mode was used.
- */
-export function renderDocumentBody(body: HTMLElement, target: RenderTarget, mark?: PhaseMark): boolean {
-  const { filePath, content, roots, reuseKey } = target;
-  if (content.length > PLAIN_TEXT_THRESHOLD) {
-    appendPlainParts(body, startPlainText(body, content));
-    return true;
-  }
-  const prepare = (fragment: DocumentFragment) => {
+/** What a render does to sanitised nodes before they reach the page. */
+function preparer(target: RenderTarget, mark?: PhaseMark): PrepareNodes {
+  const { filePath, roots } = target;
+  return (fragment: DocumentFragment) => {
     // Once KaTeX is in, formulas are typeset before the document is shown, so
     // a reload never flashes their source; the first document with math waits
     // for the library instead (scheduleMathPass).
@@ -154,6 +147,31 @@ export function renderDocumentBody(body: HTMLElement, target: RenderTarget, mark
     linkFileNames(fragment, filePath, roots);
     mark?.("file links");
   };
+}
+
+// Last, and on the live page: the buttons depend on the blocks' computed
+// position. Blocks kept from the last render have theirs.
+function copyButtonsOn(scope: HTMLElement | readonly Node[], target: RenderTarget): void {
+  addCopyButtons(
+    scope,
+    translate("copyCodeBlock"),
+    (text) => target.copyText(text),
+    () => target.onNotice(translate("copyFailed")),
+  );
+}
+
+/**
+ * Replaces the body's content with the document: rendered and post-processed,
+ * or, above the plain-text threshold, its raw text without any parsing.
+ * Gives whether plain-text mode was used.
+ */
+export function renderDocumentBody(body: HTMLElement, target: RenderTarget, mark?: PhaseMark): boolean {
+  const { content, reuseKey } = target;
+  if (content.length > PLAIN_TEXT_THRESHOLD) {
+    appendPlainParts(body, startPlainText(body, content));
+    return true;
+  }
+  const prepare = preparer(target, mark);
   const kept = reuseKey !== undefined && updateInPlace(body, content, reuseKey, prepare, mark);
   if (!kept) {
     const fragment = renderWhole(body, content, reuseKey ?? null, mark);
@@ -161,14 +179,63 @@ export function renderDocumentBody(body: HTMLElement, target: RenderTarget, mark
     body.replaceChildren(fragment);
     mark?.("insert");
   }
-  // Last, and on the live page: the buttons depend on the blocks' computed
-  // position. Blocks kept from the last render have theirs.
-  addCopyButtons(
-    body,
-    translate("copyCodeBlock"),
-    (text) => target.copyText(text),
-    () => target.onNotice(translate("copyFailed")),
-  );
+  copyButtonsOn(body, target);
   mark?.("copy buttons");
   return false;
+}
+
+/** How a long document's first render goes in when it is sliced. */
+export interface SliceOptions {
+  /** Where the reader will be: the slice holding it is painted first. */
+  readonly start: SliceStart;
+  /** Runs `insert`, which puts content above the reader's view, keeping the view where it is. */
+  readonly above: (insert: () => void) => void;
+}
+
+/**
+ * Renders a document that is not plain text, as renderDocumentBody does,
+ * except that a long one the body cannot update in place goes in as slices:
+ * the one the reader sees is in the body on return, and the returned render
+ * puts in the rest (see feedSlices). Null when the body holds it all.
+ */
+export function startDocumentBody(
+  body: HTMLElement,
+  target: RenderTarget,
+  slicing: SliceOptions,
+): SlicedRender | null {
+  const { content, reuseKey } = target;
+  if (content.length < SLICE_THRESHOLD) {
+    renderDocumentBody(body, target);
+    return null;
+  }
+  const prepare = preparer(target);
+  if (reuseKey !== undefined && updateInPlace(body, content, reuseKey, prepare)) {
+    copyButtonsOn(body, target);
+    return null;
+  }
+  const render = new SlicedRender(
+    body,
+    content,
+    reuseKey ?? null,
+    { prepare, placed: (nodes) => copyButtonsOn(nodes, target), above: slicing.above },
+    slicing.start,
+  );
+  render.first();
+  return render.done ? null : render;
+}
+
+// A render whose slices are still going in, by the body it fills.
+const unfinished = new WeakMap<HTMLElement, Promise<void>>();
+
+/** Marks the body as still filling until `finished` settles (the feed's end, or a newer render's start). */
+export function fillingUntil(body: HTMLElement, finished: Promise<void>): void {
+  unfinished.set(body, finished);
+  void finished.then(() => {
+    if (unfinished.get(body) === finished) unfinished.delete(body);
+  });
+}
+
+/** Settles once the body holds all of its document (at once when it already does): print waits for it. */
+export async function bodyComplete(body: HTMLElement): Promise<void> {
+  for (let pending = unfinished.get(body); pending; pending = unfinished.get(body)) await pending;
 }

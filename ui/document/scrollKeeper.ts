@@ -78,6 +78,35 @@ export class ScrollKeeper {
     this.scheduleFrame();
   }
 
+  /**
+   * Where a render now would put the reader: the source line of the block
+   * they will be at, "tail" for the document's end, null for its top. A long
+   * document's first render paints the slice holding it first.
+   */
+  pendingPlace(): number | "tail" | null {
+    const given = this.host.scrollPos();
+    const position = given === this.given ? this.position : (given ?? defaultScrollPosition());
+    if (position.atTail) return "tail";
+    if (position.atTop) return null;
+    return position.line;
+  }
+
+  /**
+   * Runs `insert`, which puts content above the reader's view, and scrolls
+   * by the height it added, so the view shows what it showed before. All
+   * that follows the insertion moves by that height: the body's last block
+   * measures it.
+   */
+  insertAbove(insert: () => void): void {
+    const scroller = this.host.scroller();
+    const probe = this.host.body()?.lastElementChild ?? null;
+    const before = probe?.getBoundingClientRect().top ?? 0;
+    insert();
+    if (!scroller || !probe?.isConnected) return;
+    const moved = probe.getBoundingClientRect().top - before;
+    if (moved !== 0) this.assign(scroller, scroller.scrollTop + moved);
+  }
+
   rebuildIndex(): void {
     const body = this.host.body();
     if (body) this.index.rebuild(body);
