@@ -5,7 +5,7 @@ import { applyImagePolicy } from "./images";
 import { loadedKatex } from "./katexLoader";
 import { typesetMath } from "./mathPass";
 import { forgetRenderedBlocks, renderWhole, updateInPlace, type PrepareNodes } from "./blockReuse";
-import { SLICE_THRESHOLD, SlicedRender, type SliceStart } from "./slicedRender";
+import { SLICE_THRESHOLD, SlicedRender, type SliceSizes, type SliceStart } from "./slicedRender";
 import { PLAIN_TEXT_THRESHOLD, type PhaseMark } from "./pipeline";
 
 /** About this many characters go into one block of a plain-text document. */
@@ -190,6 +190,10 @@ export interface SliceOptions {
   readonly start: SliceStart;
   /** Runs `insert`, which puts content above the reader's view, keeping the view where it is. */
   readonly above: (insert: () => void) => void;
+  /** Documents from this many characters go in as slices; SLICE_THRESHOLD unless told. */
+  readonly threshold?: number;
+  /** How large the slices are; SLICE_SIZES unless told. */
+  readonly sizes?: SliceSizes;
 }
 
 /**
@@ -204,7 +208,7 @@ export function startDocumentBody(
   slicing: SliceOptions,
 ): SlicedRender | null {
   const { content, reuseKey } = target;
-  if (content.length < SLICE_THRESHOLD) {
+  if (content.length < (slicing.threshold ?? SLICE_THRESHOLD)) {
     renderDocumentBody(body, target);
     return null;
   }
@@ -219,6 +223,7 @@ export function startDocumentBody(
     reuseKey ?? null,
     { prepare, placed: (nodes) => copyButtonsOn(nodes, target), above: slicing.above },
     slicing.start,
+    slicing.sizes,
   );
   render.first();
   return render.done ? null : render;

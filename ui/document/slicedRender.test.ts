@@ -1,0 +1,245 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import corpus from "./fixtures/xss-corpus.json";
+import { planWhole } from "./blockReuse";
+import { bodyComplete, fillingUntil, renderDocumentBody, startDocumentBody } from "./renderCycle";
+import { cutPieces, feedSlices, pieceOrder, type SlicedRender, type SliceStart } from "./slicedRender";
+
+const DOC = "/w/docs/notes.md";
+// Pieces of a few blocks each, so a small document is cut in many places.
+const TINY = { first: 60, before: 20, piece: 40 };
+
+function target(content: string, reuseKey?: string) {
+  return {
+    filePath: DOC,
+    content,
+    roots: ["/w/docs"],
+    reuseKey,
+    copyText: () => Promise.resolve(null),
+    onNotice: () => undefined,
+  };
+}
+
+function whole(content: string): string {
+  const body = document.createElement("div");
+  document.body.append(body);
+  renderDocumentBody(body, target(content));
+  const html = body.innerHTML;
+  body.remove();
+  return html;
+}
+
+/** A body with the document's first slice in, and its render (sliced at any size). */
+function sliced(content: string, start: SliceStart, reuseKey = "same file") {
+  const body = document.createElement("div");
+  document.body.replaceChildren(body);
+  const slicing = { start, above: (insert: () => void) => insert(), threshold: 0, sizes: TINY };
+  // Null when the first slice already held all of it.
+  const render: SlicedRender | null = startDocumentBody(body, target(content, reuseKey), slicing);
+  return { body, render };
+}
+
+const MIXED = [
+  "---",
+  "title: notes",
+  "---",
+  "# Notes",
+  "",
+  "Intro with a [link][ref] and a footnote.[^1]",
+  "",
+  "<div class='box'>",
+  "",
+  "Inside the box, over *blocks*.",
+  "",
+  "</div>",
+  "",
+  "```js",
+  "const a = 1;",
+  "```",
+  "",
+  "| a | b |",
+  "|---|---|",
+  "| 1 | 2 |",
+  "",
+  "## Notes",
+  "",
+  "- one",
+  "- two <b>bold",
+  "",
+  "still bold</b> after the list",
+  "",
+  "$$x^2$$",
+  "",
+  "> [!NOTE]",
+  "> An alert.",
+  "",
+  ...Array.from({ length: 12 }, (_, i) => `Paragraph ${i} with \`code\` and text.\n`),
+  "[ref]: https://example.com",
+  "",
+  "[^1]: The footnote.",
+  "",
+].join("\n");
+
+describe("the pieces of a sliced render", () => {
+  it.each([
+    ["from the top", 0],
+    ["from the middle", 5],
+    ["from the last group", 9],
+  ])("cover every group once, in order, %s", (_, first) => {
+    const sizes = [30, 10, 50, 5, 5, 80, 20, 20, 40, 10];
+    const order = pieceOrder(sizes, first, TINY);
+    expect(order.first.from).toBeLessThanOrEqual(first);
+    expect(order.first.to).toBeGreaterThan(first);
+    const all = [...order.above, order.first, ...order.below];
+    expect(all[0]?.from).toBe(0);
+    expect(all.at(-1)?.to).toBe(sizes.length);
+    for (const [index, piece] of all.entries()) {
+      expect(piece.to).toBeGreaterThan(piece.from);
+      if (index > 0) expect(piece.from).toBe(all[index - 1]?.to);
+    }
+  });
+
+  it("fills a window at the document's end from the groups above it", () => {
+    const order = pieceOrder(
+      Array.from({ length: 12 }, () => 10),
+      11,
+      TINY,
+    );
+    expect(order.first).toEqual({ from: 4, to: 12 });
+    expect(order.below).toEqual([]);
+  });
+
+  it("cuts at group boundaries only, so raw HTML left open stays with what closes it", () => {
+    const text = "Before.\n\n<div>\n\nInside *one*.\n\nInside two.\n\n</div>\n\nAfter.\n";
+    const plan = planWhole(text);
+    // The open element keeps its blocks in one group: no piece can end inside it.
+    expect(plan.groups.map((group) => group.start)).toEqual([0, 2, 10]);
+    expect(cutPieces(plan.sizes, 0, plan.groups.length, 1)).toEqual([
+      { from: 0, to: 1 },
+      { from: 1, to: 2 },
+      { from: 2, to: 3 },
+    ]);
+  });
+});
+
+describe("a sliced first render", () => {
+  it.each<[string, SliceStart]>([
+    ["from the top", null],
+    ["from a line in the middle", 30],
+    ["from the end", "tail"],
+  ])("completes to the page a render in one go makes, %s", (_, start) => {
+    const { body, render } = sliced(MIXED, start);
+    if (!render) throw new Error("the first slice held the whole document");
+    // The first slice is in, and holds the reader's block.
+    if (start === 30) expect(body.querySelector('[data-source-line="30"]')).not.toBeNull();
+    while (render?.next(0));
+    expect(render.done).toBe(true);
+    expect(body.innerHTML).toBe(whole(MIXED));
+  });
+
+  it("falls back to the whole render when the parser keeps an element open past a boundary", () => {
+    // The scan reads the noscript element's content as text up to its end
+    // tag; the parser (scripting off) opens the div and ignores that end tag,
+    // so the div holds everything after it.
+    const text = [
+      "# Top",
+      "",
+      "One.",
+      "",
+      "a <noscript><div></noscript> b",
+      "",
+      "Two.",
+      "",
+      "Three.",
+      "",
+      "Four.",
+    ].join("\n");
+    for (const start of [null, 8] as const) {
+      const { body, render } = sliced(text, start);
+      while (render?.next(0));
+      expect(body.innerHTML).toBe(whole(text));
+      expect(body.querySelector("div")?.textContent).toContain("Four.");
+    }
+  });
+
+  it("is remembered for the next reload once complete, and only then", () => {
+    const text = MIXED.replace("[^1]", "").replace("[^1]: The footnote.", "");
+    const { body, render } = sliced(text, null);
+    expect(render).not.toBeNull();
+    const heading = body.querySelector("h1");
+    // A reload arriving while slices go in renders whole: nothing of the unfinished render is mixed in.
+    const early = sliced(text, null);
+    renderDocumentBody(early.body, target(`${text}\nA new last line.\n`, "same file"));
+    expect(early.body.innerHTML).toBe(whole(`${text}\nA new last line.\n`));
+    while (render?.next(0));
+    renderDocumentBody(body, target(text.replace("Paragraph 11", "Paragraph eleven"), "same file"));
+    expect(body.querySelector("h1")).toBe(heading);
+    expect(body.innerHTML).toBe(whole(text.replace("Paragraph 11", "Paragraph eleven")));
+  });
+
+  it.each(corpus)("keeps out $kind: $payload", ({ payload }) => {
+    const text = `# Notes\n\nFirst paragraph.\n\n${payload}\n\nA paragraph.\n\nAnother paragraph.\n\nLast paragraph.\n`;
+    // Starting at the payload's line puts slices in below it and above it.
+    const { body, render } = sliced(text, 4);
+    while (render?.next(0));
+    expect(body.innerHTML).toBe(whole(text));
+    expect(body.querySelector("script, iframe, object, embed, [onerror], [onload]")).toBeNull();
+  });
+});
+
+describe("feeding the slices", () => {
+  afterEach(() => {
+    vi.useRealTimers();
+  });
+
+  function frames() {
+    let queued: FrameRequestCallback[] = [];
+    const win = {
+      requestAnimationFrame: (callback: FrameRequestCallback) => queued.push(callback),
+      cancelAnimationFrame: () => {
+        queued = [];
+      },
+    } as unknown as Window;
+    const paint = () => {
+      const run = queued;
+      queued = [];
+      for (const callback of run) callback(0);
+      vi.runOnlyPendingTimers();
+    };
+    return { win, paint };
+  }
+
+  it("puts one slice in after each painted frame, and stops when superseded", () => {
+    vi.useFakeTimers();
+    const { win, paint } = frames();
+    const { body, render } = sliced(MIXED, null);
+    if (!render) throw new Error("the first slice held the whole document");
+    const done = vi.fn();
+    const stop = feedSlices(render, win, done, 0);
+    const before = body.childNodes.length;
+    paint();
+    expect(body.childNodes.length).toBeGreaterThan(before);
+    const after = body.childNodes.length;
+    stop();
+    paint();
+    paint();
+    expect(body.childNodes.length).toBe(after);
+    expect(done).not.toHaveBeenCalled();
+  });
+
+  it("tells when all is in, and print's wait settles with it", async () => {
+    vi.useFakeTimers();
+    const { win, paint } = frames();
+    const { body, render } = sliced(MIXED, 30);
+    if (!render) throw new Error("the first slice held the whole document");
+    let settle = () => undefined as void;
+    fillingUntil(body, new Promise<void>((resolve) => (settle = resolve)));
+    let complete = false;
+    void bodyComplete(body).then(() => (complete = true));
+    const done = vi.fn(() => settle());
+    feedSlices(render, win, done, 0);
+    for (let frame = 0; frame < 100 && !render.done; frame += 1) paint();
+    expect(done).toHaveBeenCalledOnce();
+    await vi.waitFor(() => expect(complete).toBe(true));
+    expect(body.innerHTML).toBe(whole(MIXED));
+  });
+});
