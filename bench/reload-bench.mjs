@@ -5,7 +5,10 @@
 // highlighting, the HTML inserted as it is, layout). Then, in the running app
 // as a reader sees it: a child process rewrites open documents of 10 KB to
 // 1 MB, one paragraph at a time, and the time from each write to the new text
-// on the page is taken, as the reload test takes it.
+// on the page is taken, as the reload test takes it. Between the two, the
+// first render in slices: the time to the first screen painted (at the top,
+// and at a remembered place far down), the longest stretch the main thread
+// answers nothing while the rest goes in, and the whole against the floor.
 // Run after a build:  xvfb-run -a node bench/reload-bench.mjs [runs]
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
@@ -41,6 +44,19 @@ try {
   console.log(
     `  first render / floor            ${(t.firstMs / t.floorMs).toFixed(2).padStart(9)}x   (aim: at most 1.5x)`,
   );
+  const f = await app.measureInPane("return bench.reload.measureFirstScreen(scroller, body, args[0]);", runs);
+  console.log(`the same document's first render in slices, median of ${runs}:`);
+  console.log(`  text → first screen painted, at the top   ${ms(f.topMs)}   (aim: at most 300 ms)`);
+  console.log(`  the same at a place 80% down              ${ms(f.placeMs)}   (aim: at most 300 ms)`);
+  console.log(
+    `  longest main-thread gap while the rest goes in (worst run) ${ms(f.longestGapMs)}   (aim: at most 50 ms)`,
+  );
+  console.log(`  text → all of it in and laid out          ${ms(f.completeMs)}`);
+  console.log(`  static floor                              ${ms(f.floorMs)}`);
+  console.log(
+    `  sliced render / floor                     ${(f.completeMs / f.floorMs).toFixed(2).padStart(9)}x   (aim: at most 1.5x)`,
+  );
+  console.log(`  the place's block moved on screen meanwhile (worst run) ${f.placeDriftPx.toFixed(1)} px`);
 } finally {
   await app.quit();
 }

@@ -18,7 +18,7 @@ import {
   recordNotices,
   writeTree,
 } from "../lib/page.js";
-import { sleep, until } from "../lib/screen.js";
+import { lumvarWindow, pressKeys, sleep, until } from "../lib/screen.js";
 
 /** Another program replaces the file's text in place, as a shell redirection does. */
 const rewrite = (path, text) => execFileSync("sh", ["-c", 'printf "%s" "$1" > "$2"', "sh", text, path]);
@@ -205,6 +205,67 @@ describe("reload on change", () => {
       Math.abs(after.offset - before.offset) <= 1,
       `the reader stays put: ${before.offset} → ${after.offset}`,
     );
+  });
+
+  it("a 1 MB document opened again paints the reader's place first, keeps it exactly as the rest goes in, and finds in all of it", async () => {
+    await openFromTree(app, doc("big.md"), "double");
+    await app.waitFor(
+      `return [...document.querySelectorAll(".content > .pane .markdown-body > p")].length > ${BIG_PARAGRAPHS - 10}`,
+      30000,
+    );
+    // The reader is 20 px into paragraph 1200, four fifths of the way down.
+    await app.driver.executeScript(`
+      const body = document.querySelector(".content > .pane .markdown-body");
+      const scroller = body.closest(".markdown-scroller");
+      const reader = [...body.querySelectorAll(":scope > p")].find((p) => p.textContent.startsWith("Paragraph 1200:"));
+      scroller.scrollTop += reader.getBoundingClientRect().top - scroller.getBoundingClientRect().top + 20;`);
+    await sleep(400);
+    await openFromTree(app, doc("a.md"), "double");
+    await paneShows(app, "main", doc("a.md"), "First text of a.");
+    // Every frame from here on: how many paragraphs the page has, and where paragraph 1200 is.
+    await app.driver.executeScript(`
+      window.__frames = [];
+      const look = () => {
+        const body = document.querySelector(".content > .pane .markdown-body");
+        const scroller = body?.closest(".markdown-scroller");
+        const reader = body && [...body.querySelectorAll(":scope > p")].find((p) => p.textContent.startsWith("Paragraph 1200:"));
+        if (reader && reader.isConnected)
+          window.__frames.push({
+            paragraphs: body.querySelectorAll(":scope > p").length,
+            offset: reader.getBoundingClientRect().top - scroller.getBoundingClientRect().top,
+            busy: !!document.querySelector(".content > .pane .pane-busy"),
+          });
+        if (window.__frames.length < 2000) requestAnimationFrame(look);
+      };
+      requestAnimationFrame(look);`);
+    await openFromTree(app, doc("big.md"), "double");
+    // A search started while the rest is going in: the top of the document arrives last.
+    const id = await lumvarWindow();
+    await pressKeys(id, "ctrl+f", ..."paragraph".split(""), "space", "7", "colon");
+    await app.waitFor(
+      `return !document.querySelector(".content > .pane .pane-busy") &&
+        document.querySelectorAll(".content > .pane .markdown-body > p").length === ${BIG_PARAGRAPHS}`,
+      30000,
+    );
+    await sleep(300);
+    const frames = await app.driver.executeScript("return JSON.stringify(window.__frames)").then(JSON.parse);
+    assert.ok(frames.length > 0, "paragraph 1200 was painted");
+    assert.ok(
+      frames[0].paragraphs < BIG_PARAGRAPHS,
+      `the first frame showed part of the document: ${frames[0].paragraphs} paragraphs`,
+    );
+    const moved = frames.filter((frame) => Math.abs(frame.offset + 20) > 1);
+    assert.deepEqual(moved, [], "in every frame the reader is 20 px into paragraph 1200");
+    const found = JSON.parse(
+      await app.driver.executeScript(`
+        const pane = document.querySelector(".content > .pane");
+        return JSON.stringify({
+          count: pane.querySelector(".search-bar .search-count")?.textContent ?? null,
+          marks: [...pane.querySelectorAll("mark.lumvar-search-hit")].map((m) => m.closest("p")?.textContent.slice(0, 12)),
+        });`),
+    );
+    assert.deepEqual(found.marks, ["Paragraph 7:"], `the search covers the whole document: ${found.count}`);
+    await pressKeys(id, "Escape");
   });
 
   it("a preview replaced by another leaves the watch set; an empty list watches nothing", async () => {

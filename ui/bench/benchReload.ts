@@ -2,7 +2,8 @@ import { ChangeTracker } from "../document/changeTracker";
 import { BlockIndex } from "../document/blockIndex";
 import { forgetHighlights } from "../document/highlight";
 import { normalizeSource, parseTokens, renderTokens } from "../document/pipeline";
-import { renderDocumentBody } from "../document/renderCycle";
+import { renderDocumentBody, startDocumentBody } from "../document/renderCycle";
+import { feedSlices } from "../document/slicedRender";
 import { benchTarget, buildBenchDocument } from "./benchRender";
 
 // Building blocks for the reload benchmark that runs inside the real web
@@ -130,5 +131,128 @@ export function measureReload(body: HTMLElement, runs = 5): ReloadTimings {
     firstMs: median(first),
     floorMs: median(floor),
     steps: Object.fromEntries(Array.from(steps, ([step, times]) => [step, median(times)])),
+  };
+}
+
+export interface FirstScreenTimings {
+  readonly chars: number;
+  /** Text arrived → the first slice painted, reading from the top, in milliseconds (median). */
+  readonly topMs: number;
+  /** The same with the reader's place 80 % down the document (median). */
+  readonly placeMs: number;
+  /** While the rest went in: the longest stretch the main thread answered nothing (the worst run). */
+  readonly longestGapMs: number;
+  /** Text arrived → all of it in and laid out, read from the top (median). */
+  readonly completeMs: number;
+  /** markdown-it with highlighting, the HTML inserted as it is, layout (median). */
+  readonly floorMs: number;
+  /** How far the block at the reader's place moved on screen from the first paint to the end (the worst run). */
+  readonly placeDriftPx: number;
+}
+
+const nextPaint = () =>
+  new Promise<void>((resolve) => {
+    // The frame callback runs before the frame is painted; the timer after it.
+    requestAnimationFrame(() => setTimeout(resolve, 0));
+  });
+
+/**
+ * One sliced first render of `text` into the body, as the view does it:
+ * the slice holding `line` (the top when null) painted first, the content
+ * above it inserted without moving the reader's view. Times the first
+ * paint, the whole render up to its final layout, and the longest gap in a
+ * chain of zero-delay timers running meanwhile (what input would wait).
+ */
+async function slicedOnce(
+  scroller: HTMLElement,
+  body: HTMLElement,
+  text: string,
+  line: number | null,
+  key: string,
+): Promise<{ firstMs: number; completeMs: number; gapMs: number; driftPx: number }> {
+  body.replaceChildren();
+  forgetHighlights();
+  await nextPaint();
+  const start = performance.now();
+  const above = (insert: () => void) => {
+    const probe = body.lastElementChild;
+    const before = probe?.getBoundingClientRect().top ?? 0;
+    insert();
+    const moved = (probe?.getBoundingClientRect().top ?? 0) - before;
+    if (moved !== 0) scroller.scrollTop += moved;
+  };
+  const render = startDocumentBody(body, benchTarget(text, key), { start: line, above });
+  let anchor: Element | null = null;
+  if (line !== null) {
+    anchor = body.querySelector(`[data-source-line="${line}"]`);
+    if (anchor)
+      scroller.scrollTop += anchor.getBoundingClientRect().top - scroller.getBoundingClientRect().top;
+  }
+  await nextPaint();
+  const firstMs = performance.now() - start;
+  const anchorTop = anchor?.getBoundingClientRect().top ?? 0;
+  let gapMs = 0;
+  let last = performance.now();
+  let probing = true;
+  const tick = () => {
+    const now = performance.now();
+    gapMs = Math.max(gapMs, now - last);
+    last = now;
+    if (probing) setTimeout(tick, 0);
+  };
+  setTimeout(tick, 0);
+  if (render) await new Promise<void>((resolve) => feedSlices(render, window, resolve));
+  layout(body);
+  const completeMs = performance.now() - start;
+  await nextPaint();
+  probing = false;
+  const driftPx = Math.abs((anchor?.getBoundingClientRect().top ?? 0) - anchorTop);
+  return { firstMs, completeMs, gapMs, driftPx };
+}
+
+/**
+ * Times, in the same page, the first render of the benchmark document in
+ * slices (from the top, and at a place far down) against the static floor.
+ */
+export async function measureFirstScreen(
+  scroller: HTMLElement,
+  body: HTMLElement,
+  runs = 5,
+): Promise<FirstScreenTimings> {
+  const text = buildBenchDocument();
+  const lines = normalizeSource(text).split("\n");
+  let place = Math.floor(lines.length * 0.8);
+  while (place < lines.length && !/^[A-Z][a-z]/.test(lines[place] ?? "")) place += 1;
+  const top: number[] = [];
+  const at: number[] = [];
+  const complete: number[] = [];
+  const floor: number[] = [];
+  let longestGapMs = 0;
+  let placeDriftPx = 0;
+  for (let run = 0; run < runs; run += 1) {
+    const fromTop = await slicedOnce(scroller, body, text, null, `top${run}`);
+    top.push(fromTop.firstMs);
+    complete.push(fromTop.completeMs);
+    longestGapMs = Math.max(longestGapMs, fromTop.gapMs);
+    const down = await slicedOnce(scroller, body, text, place, `place${run}`);
+    at.push(down.firstMs);
+    longestGapMs = Math.max(longestGapMs, down.gapMs);
+    placeDriftPx = Math.max(placeDriftPx, down.driftPx);
+    body.replaceChildren();
+    forgetHighlights();
+    await nextPaint();
+    const start = performance.now();
+    body.innerHTML = renderTokens(parseTokens(normalizeSource(text), {}), {});
+    layout(body);
+    floor.push(performance.now() - start);
+  }
+  return {
+    chars: text.length,
+    topMs: median(top),
+    placeMs: median(at),
+    longestGapMs,
+    completeMs: median(complete),
+    floorMs: median(floor),
+    placeDriftPx,
   };
 }

@@ -217,6 +217,16 @@ export function startDocumentBody(
     copyButtonsOn(body, target);
     return null;
   }
+  // The same file changed again before its slices were all in (a program
+  // writing it every second or so): slicing again could keep it unfinished
+  // for as long as the writes go on, so it goes in whole, and the reloads
+  // after keep what did not change.
+  const before = slicedRenders.get(body);
+  if (before && !before.done && reuseKey !== undefined && before.reuseKey === reuseKey) {
+    slicedRenders.delete(body);
+    renderDocumentBody(body, target);
+    return null;
+  }
   const render = new SlicedRender(
     body,
     content,
@@ -226,8 +236,12 @@ export function startDocumentBody(
     slicing.sizes,
   );
   render.first();
+  slicedRenders.set(body, render);
   return render.done ? null : render;
 }
+
+// The last sliced render of each body.
+const slicedRenders = new WeakMap<HTMLElement, SlicedRender>();
 
 // A render whose slices are still going in, by the body it fills.
 const unfinished = new WeakMap<HTMLElement, Promise<void>>();

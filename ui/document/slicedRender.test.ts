@@ -176,6 +176,16 @@ describe("a sliced first render", () => {
     expect(body.innerHTML).toBe(whole(text.replace("Paragraph 11", "Paragraph eleven")));
   });
 
+  it("goes in whole when the same file changes again before its slices are all in", () => {
+    const { body } = sliced(MIXED, null);
+    const slicing = { start: null, above: (insert: () => void) => insert(), threshold: 0, sizes: TINY };
+    const next = `${MIXED}\nOne more line.\n`;
+    expect(startDocumentBody(body, target(next, "same file"), slicing)).toBeNull();
+    expect(body.innerHTML).toBe(whole(next));
+    // Another file (another key) is sliced as ever.
+    expect(startDocumentBody(body, target(next, "other file"), slicing)).not.toBeNull();
+  });
+
   it.each(corpus)("keeps out $kind: $payload", ({ payload }) => {
     const text = `# Notes\n\nFirst paragraph.\n\n${payload}\n\nA paragraph.\n\nAnother paragraph.\n\nLast paragraph.\n`;
     // Starting at the payload's line puts slices in below it and above it.

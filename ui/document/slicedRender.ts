@@ -148,7 +148,7 @@ export class SlicedRender {
   constructor(
     private readonly body: HTMLElement,
     private readonly content: string,
-    private readonly reuseKey: string | null,
+    readonly reuseKey: string | null,
     private readonly hooks: SliceHooks,
     start: SliceStart,
     cut: SliceSizes = SLICE_SIZES,
