@@ -52,7 +52,11 @@ try {
     `  longest main-thread gap while the rest goes in (worst run) ${ms(f.longestGapMs)}   (aim: at most 50 ms)`,
   );
   console.log(`  text → all of it in and laid out          ${ms(f.completeMs)}`);
+  console.log(`  the same rendered in one go, laid out      ${ms(f.wholeMs)}`);
   console.log(`  static floor                              ${ms(f.floorMs)}`);
+  console.log(
+    `  in one go / floor                         ${(f.wholeMs / f.floorMs).toFixed(2).padStart(9)}x`,
+  );
   console.log(
     `  sliced render / floor                     ${(f.completeMs / f.floorMs).toFixed(2).padStart(9)}x   (aim: at most 1.5x)`,
   );

@@ -146,6 +146,8 @@ export interface FirstScreenTimings {
   readonly completeMs: number;
   /** markdown-it with highlighting, the HTML inserted as it is, layout (median). */
   readonly floorMs: number;
+  /** The same document rendered in one go, up to layout (median). */
+  readonly wholeMs: number;
   /** How far the block at the reader's place moved on screen from the first paint to the end (the worst run). */
   readonly placeDriftPx: number;
 }
@@ -227,6 +229,7 @@ export async function measureFirstScreen(
   const at: number[] = [];
   const complete: number[] = [];
   const floor: number[] = [];
+  const whole: number[] = [];
   let longestGapMs = 0;
   let placeDriftPx = 0;
   for (let run = 0; run < runs; run += 1) {
@@ -241,10 +244,17 @@ export async function measureFirstScreen(
     body.replaceChildren();
     forgetHighlights();
     await nextPaint();
-    const start = performance.now();
+    let start = performance.now();
     body.innerHTML = renderTokens(parseTokens(normalizeSource(text), {}), {});
     layout(body);
     floor.push(performance.now() - start);
+    body.replaceChildren();
+    forgetHighlights();
+    await nextPaint();
+    start = performance.now();
+    renderDocumentBody(body, benchTarget(text, `whole${run}`));
+    layout(body);
+    whole.push(performance.now() - start);
   }
   return {
     chars: text.length,
@@ -253,6 +263,7 @@ export async function measureFirstScreen(
     longestGapMs,
     completeMs: median(complete),
     floorMs: median(floor),
+    wholeMs: median(whole),
     placeDriftPx,
   };
 }

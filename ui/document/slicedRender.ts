@@ -231,7 +231,7 @@ export class SlicedRender {
  * once all are in; the returned function stops the feed (a newer render
  * supersedes this one).
  */
-export function feedSlices(render: SlicedRender, win: Window, done: () => void, sliceMs = 12): () => void {
+export function feedSlices(render: SlicedRender, win: Window, done: () => void, sliceMs = 20): () => void {
   let frame = 0;
   let timer: ReturnType<typeof setTimeout> | undefined;
   let stopped = false;
