@@ -220,8 +220,8 @@ describe("reload on change", () => {
       const reader = [...body.querySelectorAll(":scope > p")].find((p) => p.textContent.startsWith("Paragraph 1200:"));
       scroller.scrollTop += reader.getBoundingClientRect().top - scroller.getBoundingClientRect().top + 20;`);
     await sleep(400);
-    await openFromTree(app, doc("a.md"), "double");
-    await paneShows(app, "main", doc("a.md"), "First text of a.");
+    await openFromTree(app, doc("c.md"), "double");
+    await paneShows(app, "main", doc("c.md"), "First text of c.");
     // Every frame from here on: how many paragraphs the page has, and where paragraph 1200 is.
     await app.driver.executeScript(`
       window.__frames = [];
@@ -238,15 +238,14 @@ describe("reload on change", () => {
         if (window.__frames.length < 2000) requestAnimationFrame(look);
       };
       requestAnimationFrame(look);`);
+    const complete = () =>
+      app.waitFor(
+        `return !document.querySelector(".content > .pane .pane-busy") &&
+          document.querySelectorAll(".content > .pane .markdown-body > p").length === ${BIG_PARAGRAPHS}`,
+        30000,
+      );
     await openFromTree(app, doc("big.md"), "double");
-    // A search started while the rest is going in: the top of the document arrives last.
-    const id = await lumvarWindow();
-    await pressKeys(id, "ctrl+f", ..."paragraph".split(""), "space", "7", "colon");
-    await app.waitFor(
-      `return !document.querySelector(".content > .pane .pane-busy") &&
-        document.querySelectorAll(".content > .pane .markdown-body > p").length === ${BIG_PARAGRAPHS}`,
-      30000,
-    );
+    await complete();
     await sleep(300);
     const frames = await app.driver.executeScript("return JSON.stringify(window.__frames)").then(JSON.parse);
     assert.ok(frames.length > 0, "paragraph 1200 was painted");
@@ -256,6 +255,15 @@ describe("reload on change", () => {
     );
     const moved = frames.filter((frame) => Math.abs(frame.offset + 20) > 1);
     assert.deepEqual(moved, [], "in every frame the reader is 20 px into paragraph 1200");
+
+    // A search started while the rest is going in, where the top of the document arrives last.
+    await openFromTree(app, doc("c.md"), "double");
+    await paneShows(app, "main", doc("c.md"), "First text of c.");
+    await openFromTree(app, doc("big.md"), "double");
+    const id = await lumvarWindow();
+    await pressKeys(id, "ctrl+f", ..."paragraph".split(""), "space", "7", "colon");
+    await complete();
+    await sleep(300);
     const found = JSON.parse(
       await app.driver.executeScript(`
         const pane = document.querySelector(".content > .pane");

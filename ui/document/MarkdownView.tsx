@@ -235,7 +235,7 @@ export function MarkdownView(props: MarkdownViewProps) {
     if (fragment !== null) startDocumentBody(body, target, { ...slicing, start: null })?.next(Infinity);
     const available = outline.collect(body);
     latest.current.onOutlineAvailable?.(available);
-    scrollMemory.afterRender(previous, current);
+    scrollMemory.afterRender(previous, current, sliced !== null);
     previousRender.current = current;
     if (fragment !== null) scrollToFragment(body, fragment);
     // Formulas, on the first document that has any, and diagrams arrive

@@ -57,12 +57,17 @@ export class ScrollKeeper {
     this.host = host;
   }
 
-  /** After each render: restore with the previous render, then schedule a frame. */
-  afterRender(previous: RenderedDocument | null, current: RenderedDocument): void {
+  /**
+   * After each render: restore with the previous render, then schedule a
+   * frame. `partial`: the body holds only the slice of a long document
+   * around the reader's place, so the scroll ratio says nothing yet and the
+   * block the place names is trusted as it is.
+   */
+  afterRender(previous: RenderedDocument | null, current: RenderedDocument, partial = false): void {
     this.userScrolled = false;
     this.readerMoved = false;
     this.rebuildIndex();
-    this.restore(previous, current);
+    this.restore(previous, current, partial);
     this.rendered = current;
     this.scheduleFrame();
   }
@@ -189,7 +194,7 @@ export class ScrollKeeper {
   }
 
   /** The remembered position, carried across the edit when the same file's text changed. */
-  private restore(previous: RenderedDocument | null, current: RenderedDocument): void {
+  private restore(previous: RenderedDocument | null, current: RenderedDocument, partial = false): void {
     const given = this.host.scrollPos();
     if (given !== this.given) {
       this.given = given;
@@ -203,7 +208,7 @@ export class ScrollKeeper {
       this.position = position;
       this.host.report(position);
     }
-    const kept = this.scrollTo(position, sameFile);
+    const kept = this.scrollTo(position, sameFile || partial);
     const body = this.host.body();
     if (body) this.bodySize = { width: body.offsetWidth, height: body.offsetHeight };
     // Until the reader scrolls, a reflow goes back to the position itself, so
