@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { printFocusedPane } from "./print";
+import { fillingUntil } from "./renderCycle";
 import { installFakeHost } from "../testing/fakeHost";
 
 beforeEach(() => {
@@ -33,6 +34,19 @@ describe("printFocusedPane", () => {
     await printFocusedPane("main", { onError: vi.fn() });
     expect(host.calls).toEqual([]);
     expect(document.body.className).toBe("");
+  });
+
+  it("waits until a long document's slices are all in", async () => {
+    const host = installFakeHost();
+    const body = document.getElementById("main") as HTMLElement;
+    let settle = () => undefined as void;
+    fillingUntil(body, new Promise<void>((resolve) => (settle = resolve)));
+    const printed = printFocusedPane("main", { onError: vi.fn() });
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(host.calls).toEqual([]);
+    settle();
+    await printed;
+    expect(host.calls.map((c) => c.command)).toEqual(["print_webview"]);
   });
 
   it("reports a print panel that cannot be opened", async () => {
