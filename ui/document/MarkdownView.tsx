@@ -227,12 +227,14 @@ export function MarkdownView(props: MarkdownViewProps) {
     };
     // A long document shows the slice the reader will see at once and the
     // rest after it; a named heading could be anywhere, so then all goes in now.
-    const slicing = {
+    let sliced = startDocumentBody(body, target, {
       start: fragment === null ? scrollMemory.pendingPlace() : null,
-      above: (insert: () => void) => scrollMemory.insertAbove(insert),
-    };
-    const sliced = fragment === null ? startDocumentBody(body, target, slicing) : null;
-    if (fragment !== null) startDocumentBody(body, target, { ...slicing, start: null })?.next(Infinity);
+      above: (insert) => scrollMemory.insertAbove(insert),
+    });
+    if (sliced && fragment !== null) {
+      sliced.next(Infinity);
+      sliced = null;
+    }
     const available = outline.collect(body);
     latest.current.onOutlineAvailable?.(available);
     scrollMemory.afterRender(previous, current, sliced !== null);
