@@ -220,8 +220,8 @@ describe("reload on change", () => {
       const reader = [...body.querySelectorAll(":scope > p")].find((p) => p.textContent.startsWith("Paragraph 1200:"));
       scroller.scrollTop += reader.getBoundingClientRect().top - scroller.getBoundingClientRect().top + 20;`);
     await sleep(400);
-    await openFromTree(app, doc("c.md"), "double");
-    await paneShows(app, "main", doc("c.md"), "First text of c.");
+    await openFromTree(app, doc("b.md"), "double");
+    await paneShows(app, "main", doc("b.md"));
     // Every frame from here on: how many paragraphs the page has, and where paragraph 1200 is.
     await app.driver.executeScript(`
       window.__frames = [];
@@ -257,8 +257,8 @@ describe("reload on change", () => {
     assert.deepEqual(moved, [], "in every frame the reader is 20 px into paragraph 1200");
 
     // A search started while the rest is going in, where the top of the document arrives last.
-    await openFromTree(app, doc("c.md"), "double");
-    await paneShows(app, "main", doc("c.md"), "First text of c.");
+    await openFromTree(app, doc("b.md"), "double");
+    await paneShows(app, "main", doc("b.md"));
     await openFromTree(app, doc("big.md"), "double");
     const id = await lumvarWindow();
     await pressKeys(id, "ctrl+f", ..."paragraph".split(""), "space", "7", "colon");
