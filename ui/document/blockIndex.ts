@@ -68,7 +68,7 @@ export class BlockIndex implements BlockLookup {
    */
   private candidatesOf(child: Element): { found: Candidates; delta: number } {
     const known = this.known.get(child);
-    if (known && known.elements.every((element) => element.isConnected)) {
+    if (known && known.elements.every((element) => child.contains(element))) {
       const first = known.elements[0];
       if (!first) return { found: known, delta: 0 };
       const line = readSourceLine(first, SOURCE_LINE);
