@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { lineStarts, parseStructure, reparseStructure, type BlockStructure } from "./blockParse";
+import { htmlByLine, lineStarts, parseStructure, reparseStructure, type BlockStructure } from "./blockParse";
+import { mayHoldHtml } from "./rawHtmlScan";
 
 /** What a structure says about the text: each block's lines and kind, and the definitions. */
 function shape(structure: BlockStructure) {
@@ -92,6 +93,11 @@ describe("parsing the block structure where the text changed", () => {
         else lines[Math.min(at, lines.length - 1)] = LINES[next(LINES.length)] as string;
         const text = lines.join("\n");
         const expected = whole(text);
+        // The one search for raw HTML tells each block what a search of its own would.
+        const holds = htmlByLine(text, expected.starts);
+        const own = (start: number, end: number) =>
+          mayHoldHtml(text.slice(expected.starts[start] ?? text.length, expected.starts[end] ?? text.length));
+        for (const block of expected.blocks) expect(holds(block)).toBe(own(block.start, block.end));
         const found = reparseStructure(before, text, lineStarts(text));
         if (found) {
           parts += 1;

@@ -1,5 +1,6 @@
 import type { Token } from "markdown-it";
 import { parseBlocks } from "./pipeline";
+import { TAG_START } from "./rawHtmlScan";
 import type { RenderEnv } from "./sourceLines";
 
 /** A top-level block of the body: its tokens and its 0-based lines within the body text. */
@@ -51,6 +52,28 @@ export function lineStarts(text: string): number[] {
   const starts = [0];
   for (let at = text.indexOf("\n"); at >= 0; at = text.indexOf("\n", at + 1)) starts.push(at + 1);
   return starts;
+}
+
+/**
+ * Whether a block's source may hold raw HTML (as `mayHoldHtml` tells), from
+ * one search of the whole text rather than one per block.
+ */
+export function htmlByLine(text: string, starts: readonly number[]): (block: TopBlock) => boolean {
+  const lines: number[] = [];
+  for (const match of text.matchAll(new RegExp(TAG_START.source, "g"))) {
+    const line = lineOf(starts, match.index);
+    if (lines[lines.length - 1] !== line) lines.push(line);
+  }
+  return (block) => {
+    let low = 0;
+    let high = lines.length;
+    while (low < high) {
+      const mid = (low + high) >> 1;
+      if ((lines[mid] as number) < block.start) low = mid + 1;
+      else high = mid;
+    }
+    return low < lines.length && (lines[low] as number) < block.end;
+  };
 }
 
 /** A body's block structure as the engine parsed it, kept to parse the next version of the body in part. */

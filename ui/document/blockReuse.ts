@@ -1,5 +1,6 @@
 import type { Token } from "markdown-it";
 import {
+  htmlByLine,
   lineStarts,
   parseStructure,
   reparseStructure,
@@ -89,13 +90,17 @@ export interface GroupPlan {
  * an element open, in which case the group runs on until the elements are
  * closed (or to the end).
  */
-export function planGroups(blocks: readonly TopBlock[], sourceOf: (block: TopBlock) => string): GroupPlan[] {
+export function planGroups(
+  blocks: readonly TopBlock[],
+  sourceOf: (block: TopBlock) => string,
+  mayHold: (block: TopBlock) => boolean = (block) => mayHoldHtml(sourceOf(block)),
+): GroupPlan[] {
   const groups: GroupPlan[] = [];
   let open: { from: number; to: number; start: number; end: number } | null = null;
   let scanner = new RawHtmlScanner();
   for (const block of blocks) {
-    const source = block.kind === "code" ? "" : sourceOf(block);
-    const raw = mayHoldHtml(source);
+    const raw = block.kind !== "code" && mayHold(block);
+    const source = raw ? sourceOf(block) : "";
     if (open) {
       open.to = block.to;
       open.end = Math.max(open.end, block.end);
@@ -285,7 +290,11 @@ export function updateInPlace(
   const structure = reparseStructure(before.structure, text, starts) ?? parseStructure(text, starts);
   const references = structure.references;
   const referencesJson = JSON.stringify(references);
-  const plans = planGroups(structure.blocks, (block) => sliceLines(text, starts, block.start, block.end));
+  const plans = planGroups(
+    structure.blocks,
+    (block) => sliceLines(text, starts, block.start, block.end),
+    htmlByLine(text, starts),
+  );
   mark?.("blocks");
 
   const keys: string[] = plans.map((plan) => sliceLines(text, starts, plan.start, plan.end));
