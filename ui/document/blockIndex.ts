@@ -6,7 +6,6 @@ interface Candidates {
   readonly lines: number[];
 }
 
-const CLOSED_DETAILS = "details:not([open])";
 const INSIDE_CLOSED_DETAILS = "details:not([open]) > :not(summary)";
 
 /**
@@ -38,7 +37,10 @@ export class BlockIndex implements BlockLookup {
     const lines: number[] = [];
     // WebKit lays out a closed `details`' content without showing it, so its
     // blocks keep their heights; they are left out by where they sit instead.
-    const folded = body.querySelector(CLOSED_DETAILS) !== null;
+    const folded = Array.prototype.some.call(
+      body.getElementsByTagName("details"),
+      (details: HTMLDetailsElement) => !details.open,
+    );
     for (const child of body.children) {
       const { found, delta } = this.candidatesOf(child);
       for (let i = 0; i < found.elements.length; i += 1) {
