@@ -63,21 +63,30 @@ export function measureReload(body: HTMLElement, runs = 5): ReloadTimings {
   const changes = new ChangeTracker();
   const index = new BlockIndex();
   const steps = new Map<string, number[]>();
+  const record = (step: string, ms: number) => steps.set(step, [...(steps.get(step) ?? []), ms]);
   const cycle = (before: string, after: string, reuseKey: string) => {
+    const prefix = reuseKey === "kept" ? "reload" : "whole";
     const times = [performance.now()];
     changes.rendered();
-    renderDocumentBody(body, target(after, reuseKey));
+    // The render's own steps, as it marks them, for the reload that keeps blocks.
+    let markedAt = times[0] ?? 0;
+    const phases = new Map<string, number>();
+    const mark = (phase: string) => {
+      const now = performance.now();
+      phases.set(phase, (phases.get(phase) ?? 0) + now - markedAt);
+      markedAt = now;
+    };
+    renderDocumentBody(body, target(after, reuseKey), mark);
     times.push(performance.now());
+    if (prefix === "reload") for (const [phase, ms] of phases) record(`reload render: ${phase}`, ms);
     layout(body);
     times.push(performance.now());
     changes.sync(body, before, after, LABELS);
     times.push(performance.now());
     index.rebuild(body);
     times.push(performance.now());
-    const prefix = reuseKey === "kept" ? "reload" : "whole";
     ["render", "style + layout", "change marks", "block index"].forEach((step, i) => {
-      const key = `${prefix}: ${step}`;
-      steps.set(key, [...(steps.get(key) ?? []), (times[i + 1] ?? 0) - (times[i] ?? 0)]);
+      record(`${prefix}: ${step}`, (times[i + 1] ?? 0) - (times[i] ?? 0));
     });
     return [(times[4] ?? 0) - (times[0] ?? 0), (times[1] ?? 0) - (times[0] ?? 0)] as const;
   };
@@ -88,6 +97,7 @@ export function measureReload(body: HTMLElement, runs = 5): ReloadTimings {
   let nodes = 0;
   renderDocumentBody(body, target(base, "kept"));
   layout(body);
+  index.rebuild(body);
   let text = base;
   for (let run = 0; run < runs; run += 1) {
     const next = rewriteParagraph(base, (run + 0.5) / runs, `edit${run}`);
@@ -100,9 +110,11 @@ export function measureReload(body: HTMLElement, runs = 5): ReloadTimings {
     kept = Array.from(after).filter((node) => before.has(node)).length;
     // The same edit rendered whole: under another key nothing is kept.
     whole.push(cycle(text, next, `whole${run}`)[0]);
-    // Back under the reload's key, laid out, so the next reload pays for nothing of this.
+    // Back under the reload's key, laid out and indexed as the view does after
+    // every render, so the next reload pays for nothing of this.
     renderDocumentBody(body, target(next, "kept"));
     layout(body);
+    index.rebuild(body);
     text = next;
   }
   const first: number[] = [];

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { BlockIndex } from "./blockIndex";
+import { renderDocumentBody } from "./renderCycle";
 
 // jsdom lays nothing out: every element is given a height here, except those
 // marked data-empty, so the index's own rules are what is tested.
@@ -64,5 +65,49 @@ describe("BlockIndex", () => {
     index.rebuild(bodyOf(`<p data-source-line="1">a</p>`));
     expect(index.hint).toBe(0);
     expect(index.endLineOf(0)).toBeNull();
+  });
+
+  // A reload keeps the nodes of unchanged blocks and moves their lines; the
+  // index reads those again from the nodes it knew, and must come out as a
+  // fresh index of the same page would.
+  it("after reloads that keep, move and replace blocks, matches an index built afresh", () => {
+    const body = document.createElement("div");
+    const render = (content: string) =>
+      renderDocumentBody(body, {
+        filePath: "/w/a.md",
+        content,
+        roots: ["/w"],
+        reuseKey: "same",
+        copyText: () => Promise.resolve(),
+        onNotice: () => undefined,
+      });
+    const tail = "- one\n- two\n\n> quoted\n\n```js\nlet a;\n```\n\n| a |\n|---|\n| 1 |\n";
+    const index = new BlockIndex();
+    const fresh = () => {
+      const other = new BlockIndex();
+      other.rebuild(body);
+      return Array.from({ length: other.count }, (_, i) => [other.element(i), other.lineOf(i)]);
+    };
+    const versions = [
+      `# Title\n\nIntro.\n\n${tail}`,
+      `# Title\n\nIntro\nover two lines.\n\nAdded.\n\n${tail}`,
+      `Intro.\n\n${tail}`,
+      `Intro.\n\n<div data-source-line="1">raw</div>\n\n${tail}`,
+    ];
+    for (const text of versions) {
+      render(text);
+      index.rebuild(body);
+      expect(Array.from({ length: index.count }, (_, i) => [index.element(i), index.lineOf(i)])).toEqual(
+        fresh(),
+      );
+    }
+    // A pass puts a new element in place of one inside a kept block.
+    const item = body.querySelector("li");
+    const replaced = document.createElement("li");
+    replaced.setAttribute("data-source-line", item?.getAttribute("data-source-line") ?? "");
+    item?.replaceWith(replaced);
+    index.rebuild(body);
+    expect(index.sourceLines).toEqual(fresh().map(([, line]) => line));
+    expect(Array.from({ length: index.count }, (_, i) => index.element(i))).toContain(replaced);
   });
 });

@@ -242,6 +242,64 @@ describe("a reload of the same document", () => {
       expect(body.innerHTML, `after step ${step}:\n${text}`).toBe(whole(text));
     }
   });
+
+  // The same over a document of blank-line separated blocks, as most are,
+  // where a reload parses only the stretch an edit touched: edits land at
+  // the top (front matter included), at the end, and next to fences, lists,
+  // HTML blocks and link definitions.
+  it("matches a whole render after random edits to a document of separate blocks", () => {
+    const snippets = [
+      "Plain words over\ntwo lines.",
+      "## Notes",
+      "- item one\n- item two\n\n  still item two",
+      "```js\nlet a = '<div>';\n\nlet b = 2;\n```",
+      "<div>\n\n*inside*\n\n</div>",
+      "<!-- a comment\n\nstill the comment -->",
+      "A [reference][r] and `code`.",
+      "[r]: https://example.com/r",
+      "> [!TIP]\n> An alert.",
+      "$$\nx^2\n$$",
+    ];
+    const edits = [
+      "",
+      "",
+      "Words.",
+      "```",
+      "- item",
+      "  continued",
+      "<div>",
+      "</div>",
+      "-->",
+      "---",
+      "[r]: /other",
+      "title: x",
+    ];
+    let seed = 5;
+    const next = (n: number) => {
+      seed = (seed * 1103515245 + 12345) % 2147483648;
+      return seed % n;
+    };
+    const blocks = Array.from({ length: 24 }, () => snippets[next(snippets.length)] as string);
+    let lines = `---\ntitle: notes\n---\n${blocks.join("\n\n")}\n`.split("\n");
+    const body = shown(lines.join("\n"));
+    for (let step = 0; step < 40; step += 1) {
+      const where = next(3);
+      const at =
+        where === 0
+          ? next(5)
+          : where === 1
+            ? Math.max(0, lines.length - 1 - next(4))
+            : next(lines.length + 1);
+      const action = next(3);
+      lines = [...lines];
+      if (action === 0 && lines.length > 1) lines.splice(Math.min(at, lines.length - 1), 1);
+      else if (action === 1) lines.splice(at, 0, edits[next(edits.length)] as string);
+      else lines[Math.min(at, lines.length - 1)] = edits[next(edits.length)] as string;
+      const text = lines.join("\n");
+      reload(body, text);
+      expect(body.innerHTML, `after step ${step}:\n${text}`).toBe(whole(text));
+    }
+  });
 });
 
 describe("RawHtmlScanner", () => {

@@ -1,10 +1,18 @@
 import type { Token } from "markdown-it";
+import {
+  htmlByLine,
+  lineStarts,
+  parseStructure,
+  reparseStructure,
+  topLevelBlocks,
+  type BlockStructure,
+  type TopBlock,
+} from "./blockParse";
 import { splitFrontMatter } from "./frontMatter";
 import {
   frontMatterDetails,
   headingBase,
   normalizeSource,
-  parseBlocks,
   parseTokens,
   renderTokens,
   sanitiseToFragment,
@@ -58,6 +66,8 @@ interface RenderedBlocks {
   readonly references: string;
   /** The group each top-level node of the body came from. */
   readonly owner: WeakMap<Node, Group>;
+  /** The body's block structure, from which the next text's is parsed where it changed. */
+  readonly structure: BlockStructure;
 }
 
 const rendered = new WeakMap<HTMLElement, RenderedBlocks>();
@@ -65,49 +75,6 @@ const rendered = new WeakMap<HTMLElement, RenderedBlocks>();
 /** The body no longer shows blocks of a render (plain text went in): the next render starts afresh. */
 export function forgetRenderedBlocks(body: HTMLElement): void {
   rendered.delete(body);
-}
-
-/** A top-level block of the body: its tokens and its 0-based lines within the body text. */
-export interface TopBlock {
-  readonly from: number;
-  readonly to: number;
-  readonly start: number;
-  readonly end: number;
-  /** "code": fenced or indented code, never raw HTML; "html": holds an HTML block. */
-  readonly kind: "code" | "html" | "markdown";
-}
-
-/** The top-level blocks of a token list; a block without lines (the footnotes) stands at `lineCount`. */
-export function topLevelBlocks(tokens: readonly Token[], lineCount: number): TopBlock[] {
-  const blocks: TopBlock[] = [];
-  for (let from = 0; from < tokens.length;) {
-    const first = tokens[from] as Token;
-    let to = from + 1;
-    // Link definitions render nothing; the whole parse drops their tokens.
-    if (first.type === "reference_definition") {
-      from = to;
-      continue;
-    }
-    let html = first.type === "html_block";
-    if (first.nesting === 1) {
-      for (let depth = 1; to < tokens.length && depth > 0; to += 1) {
-        const token = tokens[to] as Token;
-        depth += token.nesting;
-        if (token.type === "html_block") html = true;
-      }
-    }
-    const map = first.map;
-    const code = first.type === "fence" || first.type === "code_block";
-    blocks.push({
-      from,
-      to,
-      start: map ? map[0] : lineCount,
-      end: map ? map[1] : lineCount,
-      kind: code ? "code" : html ? "html" : "markdown",
-    });
-    from = to;
-  }
-  return blocks;
 }
 
 /** A run of top-level blocks rendered together: its tokens and lines within the body text. */
@@ -123,13 +90,17 @@ export interface GroupPlan {
  * an element open, in which case the group runs on until the elements are
  * closed (or to the end).
  */
-export function planGroups(blocks: readonly TopBlock[], sourceOf: (block: TopBlock) => string): GroupPlan[] {
+export function planGroups(
+  blocks: readonly TopBlock[],
+  sourceOf: (block: TopBlock) => string,
+  mayHold: (block: TopBlock) => boolean = (block) => mayHoldHtml(sourceOf(block)),
+): GroupPlan[] {
   const groups: GroupPlan[] = [];
   let open: { from: number; to: number; start: number; end: number } | null = null;
   let scanner = new RawHtmlScanner();
   for (const block of blocks) {
-    const source = block.kind === "code" ? "" : sourceOf(block);
-    const raw = mayHoldHtml(source);
+    const raw = block.kind !== "code" && mayHold(block);
+    const source = raw ? sourceOf(block) : "";
     if (open) {
       open.to = block.to;
       open.end = Math.max(open.end, block.end);
@@ -184,13 +155,6 @@ function headingsFit(headings: readonly Heading[], given: Record<string, boolean
   return true;
 }
 
-/** The offsets at which the text's lines start. */
-function lineStarts(text: string): number[] {
-  const starts = [0];
-  for (let at = text.indexOf("\n"); at >= 0; at = text.indexOf("\n", at + 1)) starts.push(at + 1);
-  return starts;
-}
-
 function sliceLines(text: string, starts: readonly number[], start: number, end: number): string {
   return text.slice(starts[start] ?? text.length, starts[end] ?? text.length);
 }
@@ -233,6 +197,8 @@ export interface WholePlan {
   readonly reusable: boolean;
   /** The document's link definitions, as the engine read them. */
   readonly references: string;
+  /** The body's block structure, for the next reload to parse again only where it changed. */
+  readonly structure: BlockStructure;
 }
 
 /** Parses the whole document once and cuts it into its groups; rendering a group is left to `html`. */
@@ -242,9 +208,8 @@ export function planWhole(content: string): WholePlan {
   const env: RenderEnv = { sourceLineOffset: bodyLine };
   const tokens = parseTokens(text, env);
   const starts = lineStarts(text);
-  const plans = planGroups(topLevelBlocks(tokens, starts.length), (block) =>
-    sliceLines(text, starts, block.start, block.end),
-  );
+  const blocks = topLevelBlocks(tokens, starts.length);
+  const plans = planGroups(blocks, (block) => sliceLines(text, starts, block.start, block.end));
   const groups: Group[] = [];
   const sizes: number[] = [];
   const renders: Array<() => string> = [];
@@ -279,6 +244,7 @@ export function planWhole(content: string): WholePlan {
     html: (index) => renders[index]?.() ?? "",
     reusable: !FOOTNOTE_SYNTAX.test(text),
     references: JSON.stringify(env.references ?? {}),
+    structure: { text, starts, blocks, references: env.references ?? {} },
   };
 }
 
@@ -331,7 +297,13 @@ export function rememberWhole(
   }
   const map = new WeakMap<Node, Group>();
   for (const [node, group] of owner) map.set(node, group);
-  rendered.set(body, { reuseKey, groups: plan.groups, references: plan.references, owner: map });
+  rendered.set(body, {
+    reuseKey,
+    groups: plan.groups,
+    references: plan.references,
+    owner: map,
+    structure: plan.structure,
+  });
 }
 
 /**
@@ -399,13 +371,15 @@ export function updateInPlace(
   const { fm, body: source, bodyLine } = splitFrontMatter(content);
   const text = normalizeSource(source);
   if (FOOTNOTE_SYNTAX.test(text)) return false;
-  const blockEnv: RenderEnv = {};
-  const blockTokens = parseBlocks(text, blockEnv);
-  const references = blockEnv.references ?? {};
-  const referencesJson = JSON.stringify(references);
   const starts = lineStarts(text);
-  const plans = planGroups(topLevelBlocks(blockTokens, starts.length), (block) =>
-    sliceLines(text, starts, block.start, block.end),
+  // Parsed again where the text changed; whole when that cannot be done safely.
+  const structure = reparseStructure(before.structure, text, starts) ?? parseStructure(text, starts);
+  const references = structure.references;
+  const referencesJson = JSON.stringify(references);
+  const plans = planGroups(
+    structure.blocks,
+    (block) => sliceLines(text, starts, block.start, block.end),
+    htmlByLine(text, starts),
   );
   mark?.("blocks");
 
@@ -542,6 +516,7 @@ export function updateInPlace(
     groups: wanted.map(({ group }) => group),
     references: referencesJson,
     owner,
+    structure,
   });
   return true;
 }

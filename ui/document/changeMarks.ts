@@ -17,6 +17,26 @@ export interface ChangeLabels {
 // The marks this pass made. A document may carry `data-change` or the
 // classes in its own raw HTML; only these are counted, visited and cleared.
 const own = new WeakSet<Element>();
+// Every element this pass marked and has not cleared yet, so the marks are
+// found without a search of the whole page (a long document has tens of
+// thousands of elements; a reload marks a few).
+const placed = new Set<Element>();
+
+function adopt(element: Element): void {
+  own.add(element);
+  placed.add(element);
+}
+
+/** The elements this pass marked inside the body that pass the test, in document order. */
+function placedIn(body: HTMLElement, test: (element: Element) => boolean): Element[] {
+  const found: Element[] = [];
+  for (const element of placed) {
+    // Gone with a render or replaced by a pass: a mark of no page any more.
+    if (body.isConnected && !element.isConnected) placed.delete(element);
+    else if (own.has(element) && test(element) && body.contains(element)) found.push(element);
+  }
+  return found.sort((a, b) => (a.compareDocumentPosition(b) & Node.DOCUMENT_POSITION_FOLLOWING ? -1 : 1));
+}
 
 /** Whether the element is a change mark the view made, not document markup that looks like one. */
 export function isChangeMark(element: Element): boolean {
@@ -30,7 +50,7 @@ export function carryChangeMark(from: Element, to: Element): void {
     const value = from.getAttribute(name);
     if (value !== null) to.setAttribute(name, value);
   }
-  own.add(to);
+  adopt(to);
 }
 
 /** A changed block's words as compared, kept so they can be marked again. */
@@ -131,7 +151,7 @@ export function markWords(words: readonly WordMarks[], labels: ChangeLabels): vo
 }
 
 function markBlock(element: HTMLElement, change: BlockChange, labels: ChangeLabels): void {
-  own.add(element);
+  adopt(element);
   element.setAttribute(CHANGE_ATTRIBUTE, change);
   element.setAttribute("aria-description", change === "added" ? labels.added : labels.changed);
 }
@@ -148,7 +168,7 @@ function sourceOf(text: string, span: BlockSpan): string {
 // A removal at the top of a list sits before the list, one at its end after it.
 function placeWedge(body: HTMLElement, units: readonly Unit[], index: number, labels: ChangeLabels): void {
   const wedge = body.ownerDocument.createElement("div");
-  own.add(wedge);
+  adopt(wedge);
   wedge.className = REMOVED_CLASS;
   wedge.setAttribute(CHANGE_ATTRIBUTE, "removed");
   wedge.setAttribute("role", "img");
@@ -169,8 +189,10 @@ function placeWedge(body: HTMLElement, units: readonly Unit[], index: number, la
     last.tagName === "LI" && last === last.parentElement?.lastElementChild ? last.parentElement : null;
   const anchor = list ?? last;
   // The block before a wedge at the end stays the last one as the page's rules see it.
-  if (anchor.parentElement === body && anchor === body.lastElementChild)
+  if (anchor.parentElement === body && anchor === body.lastElementChild) {
     anchor.classList.add(BEFORE_LAST_CLASS);
+    placed.add(anchor);
+  }
   anchor.after(wedge);
 }
 
@@ -278,7 +300,7 @@ function wrapRun(shown: readonly NodeWord[], run: readonly number[]): void {
   range.setStart(first.node, first.start);
   range.setEnd(last.node, last.end);
   const ins = first.node.ownerDocument.createElement("ins");
-  own.add(ins);
+  adopt(ins);
   ins.className = WORD_CHANGE_CLASS;
   range.surroundContents(ins);
 }
@@ -300,7 +322,7 @@ function insertRemoval(
   else return;
   range.collapse(true);
   const del = element.ownerDocument.createElement("del");
-  own.add(del);
+  adopt(del);
   del.className = WORD_CHANGE_CLASS;
   del.title = `${labels.removed}: ${text}`;
   del.setAttribute("aria-label", del.title);
@@ -309,9 +331,11 @@ function insertRemoval(
 
 /** Takes every change mark out of the body, leaving the document as rendered. */
 export function clearChanges(body: HTMLElement): void {
-  for (const block of body.querySelectorAll(`:scope > .${BEFORE_LAST_CLASS}`)) {
+  for (const block of placed) {
+    if (block.parentElement !== body || !block.classList.contains(BEFORE_LAST_CLASS)) continue;
     block.classList.remove(BEFORE_LAST_CLASS);
     if (block.classList.length === 0) block.removeAttribute("class");
+    if (!own.has(block)) placed.delete(block);
   }
   for (const mark of changeMarks(body)) {
     if (mark.classList.contains(REMOVED_CLASS)) {
@@ -322,6 +346,7 @@ export function clearChanges(body: HTMLElement): void {
     mark.removeAttribute("aria-description");
     mark.classList.remove(CURRENT_CLASS);
     own.delete(mark);
+    placed.delete(mark);
   }
   liftWordMarks(body);
 }
@@ -332,10 +357,11 @@ export function clearChanges(body: HTMLElement): void {
  */
 export function liftWordMarks(body: HTMLElement): void {
   const parents = new Set<Node>();
-  for (const mark of body.querySelectorAll(`.${WORD_CHANGE_CLASS}`)) {
+  for (const mark of placedIn(body, (element) => element.classList.contains(WORD_CHANGE_CLASS))) {
     const parent = mark.parentNode;
-    if (!parent || !own.has(mark)) continue;
+    if (!parent) continue;
     parents.add(parent);
+    placed.delete(mark);
     mark.replaceWith(...mark.childNodes);
   }
   for (const parent of parents) parent.normalize();
@@ -343,7 +369,7 @@ export function liftWordMarks(body: HTMLElement): void {
 
 /** The change marks in document order: what next and previous step through. */
 export function changeMarks(body: HTMLElement): HTMLElement[] {
-  return [...body.querySelectorAll<HTMLElement>(`[${CHANGE_ATTRIBUTE}]`)].filter((mark) => own.has(mark));
+  return placedIn(body, (element) => element.hasAttribute(CHANGE_ATTRIBUTE)) as HTMLElement[];
 }
 
 /** The mark a step landed on. */

@@ -47,9 +47,12 @@ const LETTER = /[A-Za-z]/;
 // A tag name as Markdown recognises one in running text.
 const MARKDOWN_NAME = /^[A-Za-z][A-Za-z0-9-]*/;
 
+/** What starts anything the parser could read as a tag, a comment or a declaration. */
+export const TAG_START = /<[A-Za-z!?/]/;
+
 /** Whether a block's source has anything the parser could read as a tag, a comment or a declaration. */
 export function mayHoldHtml(source: string): boolean {
-  return /<[A-Za-z!?/]/.test(source);
+  return TAG_START.test(source);
 }
 
 /**
