@@ -1,4 +1,5 @@
-import { diffSequences, type Hunk } from "./sequenceDiff";
+import type { Hunk } from "./sequenceDiff";
+import { lineHunks, TextLines } from "./textLines";
 
 /** A rendered block's source: 0-based lines [start, end) of the new text. */
 export interface BlockSpan {
@@ -45,46 +46,31 @@ const EMPTY: BlockDiff = { changed: new Map(), removedBefore: [], oldSource: new
  */
 export function diffBlocks(oldText: string, newText: string, blocks: readonly BlockSpan[]): BlockDiff {
   if (oldText === newText || blocks.length === 0) return EMPTY;
-  const rawOld = oldText.split("\n");
-  const oldLines = rawOld.map(compared);
-  const newLines = newText.split("\n").map(compared);
-  // Lines are compared as strings: hashing every line of a long document
-  // into a table first would cost more than the few comparisons the search
-  // makes when the edit is small.
-  const hunks = diffSequences(oldLines, newLines, MAX_LINE_EDITS) ?? [wholeMiddle(oldLines, newLines)];
+  const oldLines = new TextLines(oldText);
+  const newLines = new TextLines(newText);
+  const hunks = lineHunks(oldLines, newLines, MAX_LINE_EDITS) ?? [wholeMiddle(oldLines, newLines)];
   const meaningful = hunks.filter((hunk) => !onlyBlank(hunk, oldLines, newLines));
   if (meaningful.length === 0) return EMPTY;
-  return new Classifier(oldLines, newLines, blocks, meaningful).run(rawOld.map(withoutCarriageReturn));
-}
-
-// A line as compared: no "\r" and no trailing white space.
-function compared(line: string): string {
-  const last = line.charCodeAt(line.length - 1);
-  // Most lines end in a letter or punctuation; only those ending in white space are cut.
-  return last === 32 || last === 9 || last === 13 || last === 160 || last === 12288 ? line.trimEnd() : line;
-}
-
-function withoutCarriageReturn(line: string): string {
-  return line.endsWith("\r") ? line.slice(0, -1) : line;
+  return new Classifier(oldLines, newLines, blocks, meaningful).run();
 }
 
 // The single hunk between the common ends, for when the edit script is too long to search.
-function wholeMiddle(before: readonly string[], after: readonly string[]): Hunk {
+function wholeMiddle(before: TextLines, after: TextLines): Hunk {
   let start = 0;
-  while (start < before.length && start < after.length && before[start] === after[start]) start += 1;
+  while (start < before.length && start < after.length && before.at(start) === after.at(start)) start += 1;
   let tail = 0;
   while (
     tail < before.length - start &&
     tail < after.length - start &&
-    before[before.length - 1 - tail] === after[after.length - 1 - tail]
+    before.at(before.length - 1 - tail) === after.at(after.length - 1 - tail)
   )
     tail += 1;
   return { oldStart: start, oldEnd: before.length - tail, newStart: start, newEnd: after.length - tail };
 }
 
-function onlyBlank(hunk: Hunk, oldLines: readonly string[], newLines: readonly string[]): boolean {
-  for (let i = hunk.oldStart; i < hunk.oldEnd; i += 1) if (oldLines[i] !== "") return false;
-  for (let i = hunk.newStart; i < hunk.newEnd; i += 1) if (newLines[i] !== "") return false;
+function onlyBlank(hunk: Hunk, oldLines: TextLines, newLines: TextLines): boolean {
+  for (let i = hunk.oldStart; i < hunk.oldEnd; i += 1) if (oldLines.at(i) !== "") return false;
+  for (let i = hunk.newStart; i < hunk.newEnd; i += 1) if (newLines.at(i) !== "") return false;
   return true;
 }
 
@@ -109,8 +95,8 @@ class Classifier {
   private pieces: Piece[] = [];
 
   constructor(
-    private readonly oldLines: readonly string[],
-    private readonly newLines: readonly string[],
+    private readonly oldLines: TextLines,
+    private readonly newLines: TextLines,
     private readonly blocks: readonly BlockSpan[],
     private readonly hunks: readonly Hunk[],
   ) {
@@ -126,7 +112,7 @@ class Classifier {
     });
   }
 
-  run(rawOld: readonly string[]): BlockDiff {
+  run(): BlockDiff {
     const pieces = this.hunks.map((hunk) => this.piecesOf(hunk));
     this.pieces = pieces.flat();
     const touched = this.hunks.map((hunk) => this.touchedBy(hunk));
@@ -139,7 +125,7 @@ class Classifier {
       if (this.isWhollyNew(span) && finder.take(this.blockLines(span))) moved.add(block);
     }
     for (const [h, hunk] of this.hunks.entries()) {
-      this.classifyHunk(hunk, pieces[h] ?? [], touched[h] ?? [], moved, rawOld);
+      this.classifyHunk(hunk, pieces[h] ?? [], touched[h] ?? [], moved);
     }
     return {
       changed: this.changed,
@@ -153,7 +139,7 @@ class Classifier {
     const touched: number[] = [];
     for (let line = hunk.newStart; line < hunk.newEnd; line += 1) {
       const block = this.blockOf[line] ?? -1;
-      if (block >= 0 && this.newLines[line] !== "" && touched.at(-1) !== block) touched.push(block);
+      if (block >= 0 && this.newLines.at(line) !== "" && touched.at(-1) !== block) touched.push(block);
     }
     return touched;
   }
@@ -163,7 +149,6 @@ class Classifier {
     pieces: Piece[],
     touched: readonly number[],
     moved: ReadonlySet<number>,
-    rawOld: readonly string[],
   ): void {
     const fresh = new Set(
       touched.filter((block) => !moved.has(block) && this.isWhollyNew(this.blocks[block] as BlockSpan)),
@@ -178,7 +163,7 @@ class Classifier {
       const span = this.blocks[block] as BlockSpan;
       if (moved.has(block)) continue;
       if (!fresh.has(block)) {
-        if (!this.changed.has(block)) this.markChanged(block, this.oldCounterpart(span, rawOld));
+        if (!this.changed.has(block)) this.markChanged(block, this.oldCounterpart(span));
         // Removed lines that touched this block's own lines belonged to it.
         for (const p of this.adjoining(span)) p.used = true;
         continue;
@@ -194,16 +179,16 @@ class Classifier {
       const paired = pieces[match] as Piece;
       paired.used = true;
       piece = match + 1;
-      this.markChanged(block, rawOld.slice(paired.start, paired.end).join("\n"));
+      this.markChanged(block, this.oldLines.source(paired.start, paired.end));
     }
-    if (hunk.newStart === hunk.newEnd) this.pureRemoval(hunk, rawOld);
+    if (hunk.newStart === hunk.newEnd) this.pureRemoval(hunk);
     const after = this.blockAtOrAfter(hunk.newEnd);
     for (let p = piece; p < pieces.length; p += 1) this.noteRemoval(pieces[p] as Piece, after);
   }
 
   // Lines removed at one place: an edit inside a block when they sat between
   // or beside its lines, else a removal between blocks.
-  private pureRemoval(hunk: Hunk, rawOld: readonly string[]): void {
+  private pureRemoval(hunk: Hunk): void {
     const at = hunk.newStart;
     const inside = this.blockOf[at] ?? -1;
     const before = at > 0 ? (this.blockOf[at - 1] ?? -1) : -1;
@@ -213,7 +198,7 @@ class Classifier {
       const owned = this.adjoining(span).filter((p) => !p.used);
       if (owned.length === 0) continue;
       for (const p of owned) p.used = true;
-      if (!this.changed.has(block)) this.markChanged(block, this.oldCounterpart(span, rawOld));
+      if (!this.changed.has(block)) this.markChanged(block, this.oldCounterpart(span));
     }
   }
 
@@ -233,7 +218,7 @@ class Classifier {
     const pieces: Piece[] = [];
     let start = -1;
     for (let line = hunk.oldStart; line <= hunk.oldEnd; line += 1) {
-      const isBlank = line === hunk.oldEnd || this.oldLines[line] === "";
+      const isBlank = line === hunk.oldEnd || this.oldLines.at(line) === "";
       if (!isBlank && start < 0) start = line;
       if (isBlank && start >= 0) {
         pieces.push({ start, end: line, used: false });
@@ -245,7 +230,7 @@ class Classifier {
 
   private isWhollyNew(span: BlockSpan): boolean {
     for (let line = span.start; line < span.end && line < this.newLines.length; line += 1) {
-      if (this.newLines[line] !== "" && !this.inserted[line]) return false;
+      if (this.newLines.at(line) !== "" && !this.inserted[line]) return false;
     }
     return true;
   }
@@ -283,11 +268,11 @@ class Classifier {
   }
 
   private firstOld(piece: Piece): string {
-    return this.oldLines[piece.start] ?? "";
+    return this.oldLines.at(piece.start);
   }
 
   private firstNew(span: BlockSpan): string {
-    return this.newLines[span.start] ?? "";
+    return this.newLines.at(span.start);
   }
 
   /**
@@ -320,7 +305,7 @@ class Classifier {
   /** The old lines of the block's first and last kept (not new, not blank) lines, or null when it kept none. */
   private keptRange(span: BlockSpan): [number, number] | null {
     const end = Math.min(span.end, this.newLines.length);
-    const kept = (line: number) => this.newLines[line] !== "" && !this.inserted[line];
+    const kept = (line: number) => this.newLines.at(line) !== "" && !this.inserted[line];
     let first = span.start;
     while (first < end && !kept(first)) first += 1;
     if (first >= end) return null;
@@ -340,7 +325,7 @@ class Classifier {
   }
 
   /** The block's old source: its kept lines and the removed lines that belonged to it. */
-  private oldCounterpart(span: BlockSpan, rawOld: readonly string[]): string {
+  private oldCounterpart(span: BlockSpan): string {
     const kept = this.keptRange(span);
     if (!kept) return "";
     let [from, to] = [kept[0], kept[1] + 1];
@@ -348,7 +333,7 @@ class Classifier {
       from = Math.min(from, piece.start);
       to = Math.max(to, piece.end);
     }
-    return rawOld.slice(from, to).join("\n");
+    return this.oldLines.source(from, to);
   }
 
   private blockAtOrAfter(line: number): number {
@@ -368,12 +353,12 @@ class MoveFinder {
   private readonly pieceAt = new Map<number, Piece>();
 
   constructor(
-    private readonly oldLines: readonly string[],
+    private readonly oldLines: TextLines,
     private readonly deleted: Uint8Array,
     pieces: readonly Piece[],
   ) {
     for (const piece of pieces) {
-      const id = oldLines[piece.start] as string;
+      const id = oldLines.at(piece.start);
       this.byFirstLine.set(id, [...(this.byFirstLine.get(id) ?? []), piece]);
       for (let line = piece.start; line < piece.end; line += 1) this.pieceAt.set(line, piece);
     }
@@ -396,7 +381,7 @@ class MoveFinder {
     const covered = new Set<Piece>();
     for (const [i, id] of ids.entries()) {
       const line = start.start + i;
-      if (this.oldLines[line] !== id || !this.deleted[line]) return null;
+      if (this.oldLines.at(line) !== id || !this.deleted[line]) return null;
       const piece = this.pieceAt.get(line);
       if (piece?.used) return null;
       if (piece) covered.add(piece);

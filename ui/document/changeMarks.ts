@@ -63,12 +63,18 @@ export function collectUnits(body: HTMLElement): Unit[] {
       for (const item of child.children) if (item instanceof HTMLElement) pushUnit(units, item, item);
       continue;
     }
-    const source = child.hasAttribute(SOURCE_LINE)
-      ? child
-      : child.querySelector(`:scope > code[${SOURCE_LINE}]`);
+    const source = child.hasAttribute(SOURCE_LINE) ? child : sourcedCode(child);
     if (source) pushUnit(units, child, source);
   }
   return units;
+}
+
+// A fence's lines sit on the `code` inside its `pre`; a walk of the children
+// is cheaper than a selector on every one of thousands of blocks.
+function sourcedCode(block: Element): Element | null {
+  for (const child of block.children)
+    if (child.tagName === "CODE" && child.hasAttribute(SOURCE_LINE)) return child;
+  return null;
 }
 
 function pushUnit(units: Unit[], element: HTMLElement, source: Element): void {
