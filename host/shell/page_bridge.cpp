@@ -41,8 +41,8 @@ constexpr const char* kPageScript = R"JS((() => {
   // host: as a script value it would be copied and converted in one piece on
   // the main threads of both processes. Chunks arrive as large as the page
   // was busy for, so they are decoded in slices with a turn of the event loop
-  // between, in which input is answered; the slices join as a rope, made flat
-  // once, when the text is first read.
+  // between, in which input is answered; the slices join as a rope, which is
+  // made flat once, at the end.
   const textSlice = 512 * 1024;
   const nextTurn = () => new Promise((resolve) => setTimeout(resolve, 0));
   const withTextBeside = async ({ value, beside }) => {
@@ -63,6 +63,9 @@ constexpr const char* kPageScript = R"JS((() => {
         }
       }
       text += decoder.decode();
+      // Made flat in a turn of its own, not in whatever first reads it.
+      await nextTurn();
+      text.charCodeAt(0);
     } catch {
       throw lost;
     }

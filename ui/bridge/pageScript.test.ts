@@ -20,8 +20,13 @@ function page(reply: unknown, fetch: (url: string) => Promise<Response>) {
     fetched.push(url);
     return fetch(url);
   };
-  // eslint-disable-next-line @typescript-eslint/no-implied-eval -- the host's own script, run as the page runs it
-  new Function("window", "fetch", script)(win, logged);
+  // The host's own script, run as the page runs it, with this page's window and fetch.
+  // eslint-disable-next-line @typescript-eslint/no-implied-eval
+  const run = new Function("window", "fetch", script) as (
+    win: PageGlobal,
+    fetch: (url: string) => Promise<Response>,
+  ) => void;
+  run(win, logged);
   const lumvar = win.lumvar;
   if (!lumvar) throw new Error("the script defined no window.lumvar");
   return { invoke: (command: string) => lumvar.invoke(command, {}), fetched };
