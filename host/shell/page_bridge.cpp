@@ -63,9 +63,11 @@ constexpr const char* kPageScript = R"JS((() => {
         }
       }
       text += decoder.decode();
-      // Made flat in a turn of its own, not in whatever first reads it.
+      // Made flat in a turn of its own, not in whatever first reads it, and
+      // before the turn in which the caller goes on to lay it out.
       await nextTurn();
       text.charCodeAt(0);
+      await nextTurn();
     } catch {
       throw lost;
     }
