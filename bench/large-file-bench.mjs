@@ -2,7 +2,8 @@
 // tree as a reader opens it, in the real app. Printed, each the median of the
 // runs, all measured in this one run: the time to the banner, to the first
 // screen painted and to the busy mark, the longest time the page could not
-// answer input, and the longest round trip of a trivial host call made
+// answer input (beside the same with nothing opening, the machine's own
+// share), and the longest round trip of a trivial host call made
 // meanwhile (a stalled host main loop forwards no input to the page); and
 // what the open is made of: the host's read and reply (a raw bridge call),
 // decoding the reply, fetching a text handed over beside the reply, and the
@@ -93,6 +94,23 @@ const OPEN = `
   }, 4);
   row.click();`;
 
+// The same 4 ms timer with nothing opening, for as long as an open takes:
+// the longest gap here is what the machine alone costs the page.
+const IDLE = `
+  const done = arguments[arguments.length - 1];
+  const span = arguments[0];
+  const start = performance.now();
+  let last = start, longest = 0;
+  const sampler = setInterval(() => {
+    const now = performance.now();
+    longest = Math.max(longest, now - last);
+    last = now;
+    if (now - start > span) {
+      clearInterval(sampler);
+      done(longest);
+    }
+  }, 4);`;
+
 const SHOW_OTHER = `
   const done = arguments[arguments.length - 1];
   const row = [...document.querySelectorAll(".tree-file")].find((b) => b.textContent.includes("small.md"));
@@ -122,8 +140,10 @@ try {
     const answer = JSON.parse(await app.driver.executeAsyncScript(PARTS, join(folder, "large.md")));
     if (!answer.ok) throw new Error(answer.error);
     parts.push(answer.value);
-    opens.push(JSON.parse(await app.driver.executeAsyncScript(OPEN)));
+    const open = JSON.parse(await app.driver.executeAsyncScript(OPEN));
     await app.driver.executeAsyncScript(SHOW_OTHER);
+    open.idle = await app.driver.executeAsyncScript(IDLE, Math.max(open.firstScreen ?? 0, 1000) + 500);
+    opens.push(open);
   }
   const ms = (value) => (value === null ? "     never" : `${value.toFixed(0).padStart(6)} ms`);
   const of = (list, key) => median(list.map((entry) => entry[key]));
@@ -138,6 +158,7 @@ try {
     `  busy mark shown / gone          ${ms(of(opens, "busyShown"))} / ${ms(of(opens, "busyGone"))}`,
   );
   console.log(`  longest time without input      ${ms(of(opens, "longest"))}   (aim: at most 100 ms)`);
+  console.log(`    the same, with nothing opening ${ms(of(opens, "idle"))}   (what the machine alone costs)`);
   console.log(`  longest time between frames     ${ms(of(opens, "longestFrame"))}`);
   console.log(
     `  longest host round trip         ${ms(of(opens, "longestPing"))}   (a trivial call, made throughout)`,
