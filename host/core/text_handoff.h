@@ -43,7 +43,7 @@ class TextHandoff {
 };
 
 // Texts at least this long (in bytes) go beside the reply, not inside it.
-inline constexpr std::size_t kHandOffBytes = 256 * 1024;
+inline constexpr std::size_t kHandOffBytes = std::size_t{256} * 1024;
 
 // The reply to one call as JSON text: {"ok":true,"value":…} or
 // {"ok":false,"error":…}. When `texts` is given and the value is an object
