@@ -17,6 +17,9 @@ const PLAIN_THRESHOLD = 1_500_000;
 // and then one long line, to just over the plain-text threshold.
 const HUGE_HEAD = "# Huge\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n```js\nlet x = 1;\n```\n\nsee links.md\n\n";
 const HUGE = HUGE_HEAD + "x".repeat(PLAIN_THRESHOLD + 1 - HUGE_HEAD.length);
+// Over the size at which a read's text goes beside the bridge's reply, in
+// characters of two to four bytes.
+const WIDE = "# Wide\n\n" + "déjà vu, 日本語のテキスト 😀\n".repeat(12_000);
 
 // A 1x1 PNG.
 const PNG = Buffer.from(
@@ -103,6 +106,7 @@ describe("documents in the real window", () => {
     writeFileSync(join(docs, "pixel.png"), PNG);
     writeFileSync(join(scratch, "outside.md"), "# Outside\n");
     writeFileSync(join(docs, "huge.md"), HUGE);
+    writeFileSync(join(docs, "wide.md"), WIDE);
     app = await launch({ paths: [examples, docs] });
     await app.waitFor("return document.querySelectorAll('.tree-root').length === 2");
   });
@@ -351,5 +355,43 @@ describe("documents in the real window", () => {
       await app.driver.executeScript("return document.querySelectorAll('.plain-banner').length"),
       0,
     );
+  });
+
+  it("hands a large text to the page once, by a token that names no path", async () => {
+    const wide = join(scratch, "docs", "wide.md");
+    const seen = JSON.parse(
+      await app.driver.executeAsyncScript(
+        `const done = arguments[arguments.length - 1];
+         const [path, expected] = arguments;
+         (async () => {
+           const handler = window.webkit.messageHandlers.lumvar;
+           const envelope = JSON.parse(await handler.postMessage({ command: "read_markdown_file", args: { path } }));
+           const url = envelope.beside.url;
+           const first = await fetch(url);
+           const firstText = await first.text();
+           const again = await fetch(url);
+           const guessed = await fetch("lumvar://app/text/" + "0".repeat(32));
+           const file = await window.lumvar.invoke("read_markdown_file", { path });
+           return {
+             value: envelope.value,
+             url: url.replace(/[0-9a-f]{32}$/, "TOKEN"),
+             first: [first.status, firstText === expected],
+             again: again.status,
+             guessed: guessed.status,
+             invoked: [Object.keys(file), file.content === expected],
+           };
+         })().then((v) => done(JSON.stringify(v)), (e) => done(JSON.stringify(String(e))));`,
+        wide,
+        WIDE,
+      ),
+    );
+    assert.deepEqual(seen, {
+      value: { path: wide, size: Buffer.byteLength(WIDE) },
+      url: "lumvar://app/text/TOKEN",
+      first: [200, true],
+      again: 404,
+      guessed: 404,
+      invoked: [["path", "size", "content"], true],
+    });
   });
 });

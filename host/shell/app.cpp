@@ -9,6 +9,7 @@
 
 #include "core/app_info.h"
 #include "core/run.h"
+#include "core/text_handoff.h"
 #include "desktop/desktop.h"
 #include "files/file_commands.h"
 #include "platform/main_loop.h"
@@ -32,6 +33,7 @@ namespace {
 struct App {
   AppState state;
   AssetScope assets;
+  TextHandoff texts;  // before the context and the bridge, which borrow it
   Dispatcher dispatcher;
   GlibMainLoop loop;
   ShellContext shell;
@@ -68,7 +70,7 @@ void register_commands(App& app) {
 void ensure_window(App& app) {
   if (app.shell.window) return;
   create_main_window(app.shell, app.desktop, app.context);
-  app.bridge = std::make_unique<PageBridge>(app.dispatcher, app.shell.view);
+  app.bridge = std::make_unique<PageBridge>(app.dispatcher, app.shell.view, app.texts);
   app.shell.events = app.bridge.get();
   register_commands(app);
   webkit_web_view_load_uri(app.shell.view, kUiPageUri);
@@ -117,7 +119,7 @@ int run(const CommandLine& line, const char* program) {
   app.shell.app = application;
 
   app.context = webkit_web_context_new();
-  register_ui_scheme(app.context);
+  register_ui_scheme(app.context, app.texts);
   register_asset_scheme(app.context, app.assets);
   if (automation) {
     webkit_web_context_set_automation_allowed(app.context, TRUE);

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/call_message.h"
+#include "core/text_handoff.h"
 #include "platform/gobject_ptr.h"
 #include "platform/startup_marks.h"
 #include "shell/ui_scheme.h"
@@ -31,10 +32,47 @@ constexpr const char* kPageScript = R"JS((() => {
     return handler.postMessage(message).then((text) => {
       // The envelope travels as JSON text so member order survives the trip.
       const envelope = typeof text === "string" ? JSON.parse(text) : null;
-      if (envelope && envelope.ok === true) return envelope.value;
+      if (envelope && envelope.ok === true) return envelope.beside ? withTextBeside(envelope) : envelope.value;
       if (envelope && envelope.ok === false) throw envelope.error;
       throw "The host sent no answer";
     });
+  };
+  // A text of megabytes comes beside the envelope, fetched once from the
+  // host: as a script value it would be copied and converted in one piece on
+  // the main threads of both processes. Chunks arrive as large as the page
+  // was busy for, so they are decoded in slices with a turn of the event loop
+  // between, in which input is answered; the slices join as a rope, which is
+  // made flat once, at the end.
+  const textSlice = 512 * 1024;
+  const nextTurn = () => new Promise((resolve) => setTimeout(resolve, 0));
+  const withTextBeside = async ({ value, beside }) => {
+    const lost = "The host could not hand over the text it read";
+    let text = "";
+    try {
+      const response = await fetch(String(beside.url), { cache: "no-store" });
+      if (!response.ok || !response.body) throw lost;
+      const reader = response.body.getReader();
+      const decoder = new TextDecoder();
+      for (let sliced = false; ; ) {
+        const { done, value: bytes } = await reader.read();
+        if (done) break;
+        for (let at = 0; at < bytes.length; at += textSlice) {
+          if (sliced) await nextTurn();
+          sliced = true;
+          text += decoder.decode(bytes.subarray(at, at + textSlice), { stream: true });
+        }
+      }
+      text += decoder.decode();
+      // Made flat in a turn of its own, not in whatever first reads it, and
+      // before the turn in which the caller goes on to lay it out.
+      await nextTurn();
+      text.charCodeAt(0);
+      await nextTurn();
+    } catch {
+      throw lost;
+    }
+    value[String(beside.member)] = text;
+    return value;
   };
   const listen = (event, handler) => {
     const name = String(event);
@@ -60,17 +98,6 @@ constexpr const char* kPageScript = R"JS((() => {
     value: deliver, writable: false, configurable: false, enumerable: false,
   });
 })();)JS";
-
-// {"ok":true,"value":…} or {"ok":false,"error":…} as JSON text. Written
-// around the value's own text rather than through a Json envelope, which
-// would copy the value first: a document's text can be megabytes.
-std::string envelope_text(const Outcome& outcome) {
-  const Json& inner = outcome.ok() ? outcome.value() : outcome.error();
-  std::string text = outcome.ok() ? R"({"ok":true,"value":)" : R"({"ok":false,"error":)";
-  text += inner.dump(-1, ' ', false, Json::error_handler_t::replace);
-  text += '}';
-  return text;
-}
 
 // Commands answered off the main loop: they only read files the added
 // folders hold (the shared state they consult guards itself), and their
@@ -173,8 +200,8 @@ class CallWorker {
 
 const char* PageBridge::page_script() { return kPageScript; }
 
-PageBridge::PageBridge(const Dispatcher& dispatcher, WebKitWebView* view)
-    : dispatcher_(dispatcher), view_(view), worker_(std::make_unique<CallWorker>()) {
+PageBridge::PageBridge(const Dispatcher& dispatcher, WebKitWebView* view, TextHandoff& texts)
+    : dispatcher_(dispatcher), view_(view), texts_(texts), worker_(std::make_unique<CallWorker>()) {
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view_);
   WebKitUserScript* script = webkit_user_script_new(kPageScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -203,10 +230,12 @@ gboolean PageBridge::on_message(WebKitUserContentManager*, JSCValue* value, WebK
   // answers later (the folder dialog does), so the responder keeps references.
   webkit_script_message_reply_ref(reply);
   auto context = GObjectPtr<JSCContext>::ref(jsc_value_get_context(value));
+  TextHandoff* texts = &self->texts_;
   // May be called on the worker: the answer is encoded there, and handed
   // over on the main loop (at once when this is the main loop).
-  Responder responder([reply, context](const Outcome& outcome) {
-    auto pending = std::make_unique<PendingReply>(PendingReply{reply, context, envelope_text(outcome)});
+  Responder responder([reply, context, texts](const Outcome& outcome) {
+    auto pending =
+        std::make_unique<PendingReply>(PendingReply{reply, context, envelope_text(outcome, texts, kUiTextUrlPrefix)});
     g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, deliver_reply, pending.release(), free_reply);
   });
   if (!self->sender_is_ui_page()) {

@@ -10,17 +10,19 @@
 namespace lumvar {
 
 class CallWorker;
+class TextHandoff;
 
 // The page half of the command bridge: injects window.lumvar as a user script,
 // answers every script message through the dispatcher exactly once, and sends
 // events to the page. Lives as long as the web view. Commands that read a
 // document run on a worker thread of the bridge's own, so a file of megabytes
 // never holds the main loop that forwards the user's input to the page; every
-// answer is handed to the page from the main loop.
+// answer is handed to the page from the main loop. A document's text of
+// megabytes goes beside its answer, through `texts`, for the page to fetch.
 class PageBridge : public EventSink {
  public:
-  // `dispatcher` and `view` are borrowed and must outlive the bridge.
-  PageBridge(const Dispatcher& dispatcher, WebKitWebView* view);
+  // `dispatcher`, `view` and `texts` are borrowed and must outlive the bridge.
+  PageBridge(const Dispatcher& dispatcher, WebKitWebView* view, TextHandoff& texts);
   ~PageBridge() override;
   PageBridge(const PageBridge&) = delete;
   PageBridge& operator=(const PageBridge&) = delete;
@@ -37,6 +39,7 @@ class PageBridge : public EventSink {
 
   const Dispatcher& dispatcher_;
   WebKitWebView* view_;
+  TextHandoff& texts_;
   gulong handler_id_ = 0;
   // Joined on destruction, after the last command given to it has answered.
   std::unique_ptr<CallWorker> worker_;

@@ -8,15 +8,34 @@
 
 namespace lumvar {
 
+namespace {
+
+// A text shared with whoever else holds it; the GBytes keeps it alive.
+struct SharedText {
+  std::shared_ptr<const std::string> text;
+};
+
+GBytes* bytes_of(std::shared_ptr<const std::string> text) {
+  const std::string& view = *text;
+  auto owned = std::make_unique<SharedText>(SharedText{std::move(text)});
+  return g_bytes_new_with_free_func(
+      view.data(), view.size(), [](gpointer p) { delete static_cast<SharedText*>(p); },  // NOLINT
+      owned.release());
+}
+
+}  // namespace
+
 void finish_scheme_request(WebKitURISchemeRequest* request, int status, const char* reason,
                            const std::string& content_type, std::string body, const char* csp) {
-  const gsize size = body.size();
-  auto owned = std::make_unique<std::string>(std::move(body));
-  const std::string& text = *owned;
-  // The GBytes owns the string from here and deletes it with its last reference.
-  GBytes* bytes = g_bytes_new_with_free_func(
-      text.data(), text.size(), [](gpointer p) { delete static_cast<std::string*>(p); },  // NOLINT
-      owned.release());
+  finish_scheme_request(request, status, reason, content_type, std::make_shared<const std::string>(std::move(body)),
+                        csp);
+}
+
+void finish_scheme_request(WebKitURISchemeRequest* request, int status, const char* reason,
+                           const std::string& content_type, std::shared_ptr<const std::string> body, const char* csp) {
+  const gsize size = body->size();
+  // The GBytes holds the text from here and lets it go with its last reference.
+  GBytes* bytes = bytes_of(std::move(body));
   auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
   g_bytes_unref(bytes);
   auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/asset_scope.h"
 #include "core/call_message.h"
@@ -12,6 +14,7 @@
 #include "core/events.h"
 #include "core/fd.h"
 #include "core/os_error.h"
+#include "core/text_handoff.h"
 #include "testing/temp_tree.h"
 
 namespace lumvar {
@@ -167,6 +170,73 @@ TEST(Responder, AnswersExactlyOnceEvenWhenDropped) {
     Responder dropped([&](const Outcome& o) { answers += o.ok() ? 100 : 10; });
   }
   EXPECT_EQ(answers, 11);
+}
+
+TEST(TextHandoff, GivesATextOnceToItsOwnTokenWithinItsLifetime) {
+  TextHandoff texts;
+  const auto t0 = TextHandoff::Clock::now();
+  const auto text = std::make_shared<const std::string>("# Notes\n");
+  const std::string token = texts.hold(text, t0);
+  EXPECT_EQ(token.size(), 32U);
+  EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos) << token;
+  EXPECT_NE(texts.hold(text, t0), token) << "every text gets a token of its own";
+
+  // Tokens it never gave, in the forms a guess or a path would take.
+  for (const std::string& unknown : {std::string(), std::string(32, '0'), token.substr(0, 31), token + "0",
+                                     "../" + token, std::string(token.size(), 'f')}) {
+    EXPECT_EQ(texts.take(unknown, t0), nullptr) << unknown;
+  }
+  EXPECT_EQ(texts.take(token, t0 + TextHandoff::kLifetime - std::chrono::milliseconds(1)), text);
+  EXPECT_EQ(texts.take(token, t0), nullptr) << "a token answers once";
+
+  const std::string lapsed = texts.hold(text, t0);
+  EXPECT_EQ(texts.take(lapsed, t0 + TextHandoff::kLifetime), nullptr);
+  EXPECT_EQ(texts.take(lapsed, t0), nullptr) << "a lapsed token is gone, not kept for later";
+}
+
+TEST(TextHandoff, HoldingATextLetsThoseThatLapsedGo) {
+  TextHandoff texts;
+  const auto t0 = TextHandoff::Clock::now();
+  texts.hold(std::make_shared<const std::string>("a"), t0);
+  texts.hold(std::make_shared<const std::string>("b"), t0 + std::chrono::seconds(1));
+  EXPECT_EQ(texts.held(), 2U);
+  const std::string fresh = texts.hold(std::make_shared<const std::string>("c"), t0 + TextHandoff::kLifetime);
+  EXPECT_EQ(texts.held(), 2U);
+  EXPECT_EQ(*texts.take(fresh, t0 + TextHandoff::kLifetime), "c");
+}
+
+TEST(EnvelopeText, PutsALargeContentBesideTheEnvelope) {
+  const auto file = [](std::string content) {
+    Json value = Json::object();
+    value["path"] = "/docs/big.md";
+    value["content"] = std::move(content);
+    return value;
+  };
+  TextHandoff texts;
+  const char* prefix = "lumvar://app/text/";
+  EXPECT_EQ(envelope_text(Outcome(file("# A")), &texts, prefix),
+            R"({"ok":true,"value":{"path":"/docs/big.md","content":"# A"}})");
+  EXPECT_EQ(envelope_text(reject_text("Path is outside the added folders"), &texts, prefix),
+            R"({"ok":false,"error":"Path is outside the added folders"})");
+  const std::string just_under(kHandOffBytes - 1, 'x');
+  EXPECT_EQ(envelope_text(Outcome(file(just_under)), &texts, prefix),
+            R"({"ok":true,"value":{"path":"/docs/big.md","content":")" + just_under + "\"}}");
+  EXPECT_EQ(texts.held(), 0U);
+
+  // At the limit, with text that JSON would have to escape.
+  std::string large(kHandOffBytes, 'y');
+  large.replace(0, 12, "\"quoted\"\n\xC3\xA9\\");
+  const std::string inline_form = envelope_text(Outcome(file(large)));
+  EXPECT_EQ(Json::parse(inline_form)["value"]["content"], large) << "without a handoff, text stays inside";
+  const Json envelope = Json::parse(envelope_text(Outcome(file(large)), &texts, prefix));
+  EXPECT_EQ(envelope["value"].dump(), R"({"path":"/docs/big.md"})");
+  EXPECT_EQ(envelope["beside"]["member"], "content");
+  const std::string url = envelope["beside"]["url"];
+  ASSERT_TRUE(url.starts_with(prefix)) << url;
+  const auto held = texts.take(url.substr(std::string(prefix).size()));
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(*held, large);
+  EXPECT_EQ(texts.held(), 0U);
 }
 
 TEST(ErrorInfo, SerialisesCodeParamsMessageInOrder) {
