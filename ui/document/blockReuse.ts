@@ -260,9 +260,19 @@ export function sanitiseGroups(
   from: number,
   to: number,
 ): { fragment: DocumentFragment; owner: Array<[Node, Group]> } | null {
-  const nonce = newNonce();
   const parts: string[] = [];
   for (let index = from; index < to; index += 1) parts.push(plan.html(index));
+  return sanitiseParts(plan, parts, from);
+}
+
+// Sanitises the rendered HTML of the groups from `from` on, one part each, as sanitiseGroups tells.
+function sanitiseParts(
+  plan: WholePlan,
+  parts: readonly string[],
+  from: number,
+): { fragment: DocumentFragment; owner: Array<[Node, Group]> } | null {
+  const to = from + parts.length;
+  const nonce = newNonce();
   const closed = to < plan.groups.length;
   const fragment = sanitiseToFragment(parts.join(cutMarker(nonce)) + (closed ? cutMarker(nonce) : ""));
   const owner: Array<[Node, Group]> = [];
@@ -320,24 +330,11 @@ export function renderWhole(
   const plan = planWhole(content);
   const parts = plan.groups.map((_, index) => plan.html(index));
   mark?.("markdown + highlight");
-  const nonce = newNonce();
-  const fragment = sanitiseToFragment(parts.join(cutMarker(nonce)));
+  const sanitised = sanitiseParts(plan, parts, 0);
   mark?.("sanitise");
-  const owner: Array<[Node, Group]> = [];
-  let index = 0;
-  for (const node of Array.from(fragment.childNodes)) {
-    if (isCut(node, nonce)) {
-      node.remove();
-      index += 1;
-      continue;
-    }
-    const group = plan.groups[index];
-    if (group) owner.push([node, group]);
-  }
-  const confirmed = plan.groups.length === 0 || index === plan.groups.length - 1;
-  if (confirmed) {
-    rememberWhole(body, plan, reuseKey, owner);
-    return fragment;
+  if (sanitised) {
+    rememberWhole(body, plan, reuseKey, sanitised.owner);
+    return sanitised.fragment;
   }
   rendered.delete(body);
   // A marker the parser moved may have left a trace (a formatting element
