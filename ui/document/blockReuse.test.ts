@@ -1,38 +1,26 @@
 import { describe, expect, it } from "vitest";
+import { testTarget } from "../testing/renderTarget";
 import { ChangeTracker } from "./changeTracker";
 import { FindSession } from "./findSession";
 import { RawHtmlScanner } from "./rawHtmlScan";
 import { renderDocumentBody } from "./renderCycle";
 
-const DOC = "/w/docs/notes.md";
-
-function target(content: string, reuseKey?: string) {
-  return {
-    filePath: DOC,
-    content,
-    roots: ["/w/docs"],
-    reuseKey,
-    copyText: () => Promise.resolve(null),
-    onNotice: () => undefined,
-  };
-}
-
 /** A body showing `text`, rendered the way a reload of the same file renders. */
 function shown(text: string): HTMLElement {
   const body = document.createElement("div");
   document.body.replaceChildren(body);
-  renderDocumentBody(body, target(text, "same file"));
+  renderDocumentBody(body, testTarget(text, "same file"));
   return body;
 }
 
 function reload(body: HTMLElement, text: string): void {
-  renderDocumentBody(body, target(text, "same file"));
+  renderDocumentBody(body, testTarget(text, "same file"));
 }
 
 /** The document rendered whole, for comparison. */
 function whole(text: string): string {
   const body = document.createElement("div");
-  renderDocumentBody(body, target(text));
+  renderDocumentBody(body, testTarget(text));
   return body.innerHTML;
 }
 
@@ -156,7 +144,7 @@ describe("a reload of the same document", () => {
 
     const other = shown(FAR);
     const paragraph = other.querySelector("p");
-    renderDocumentBody(other, target(`${FAR}\nMore.\n`, "another folder"));
+    renderDocumentBody(other, testTarget(`${FAR}\nMore.\n`, "another folder"));
     expect(other.querySelector("p")).not.toBe(paragraph);
   });
 

@@ -1,28 +1,17 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { testTarget } from "../testing/renderTarget";
 import corpus from "./fixtures/xss-corpus.json";
 import { planWhole } from "./blockReuse";
 import { bodyComplete, fillingUntil, renderDocumentBody, startDocumentBody } from "./renderCycle";
 import { cutPieces, feedSlices, pieceOrder, type SlicedRender, type SliceStart } from "./slicedRender";
 
-const DOC = "/w/docs/notes.md";
 // Pieces of a few blocks each, so a small document is cut in many places.
 const TINY = { first: 60, before: 20, piece: 40 };
-
-function target(content: string, reuseKey?: string) {
-  return {
-    filePath: DOC,
-    content,
-    roots: ["/w/docs"],
-    reuseKey,
-    copyText: () => Promise.resolve(null),
-    onNotice: () => undefined,
-  };
-}
 
 function whole(content: string): string {
   const body = document.createElement("div");
   document.body.append(body);
-  renderDocumentBody(body, target(content));
+  renderDocumentBody(body, testTarget(content));
   const html = body.innerHTML;
   body.remove();
   return html;
@@ -34,7 +23,7 @@ function sliced(content: string, start: SliceStart, reuseKey = "same file") {
   document.body.replaceChildren(body);
   const slicing = { start, above: (insert: () => void) => insert(), threshold: 0, sizes: TINY };
   // Null when the first slice already held all of it.
-  const render: SlicedRender | null = startDocumentBody(body, target(content, reuseKey), slicing);
+  const render: SlicedRender | null = startDocumentBody(body, testTarget(content, reuseKey), slicing);
   return { body, render };
 }
 
@@ -168,10 +157,10 @@ describe("a sliced first render", () => {
     const heading = body.querySelector("h1");
     // A reload arriving while slices go in renders whole: nothing of the unfinished render is mixed in.
     const early = sliced(text, null);
-    renderDocumentBody(early.body, target(`${text}\nA new last line.\n`, "same file"));
+    renderDocumentBody(early.body, testTarget(`${text}\nA new last line.\n`, "same file"));
     expect(early.body.innerHTML).toBe(whole(`${text}\nA new last line.\n`));
     while (render?.next(0));
-    renderDocumentBody(body, target(text.replace("Paragraph 11", "Paragraph eleven"), "same file"));
+    renderDocumentBody(body, testTarget(text.replace("Paragraph 11", "Paragraph eleven"), "same file"));
     expect(body.querySelector("h1")).toBe(heading);
     expect(body.innerHTML).toBe(whole(text.replace("Paragraph 11", "Paragraph eleven")));
   });
@@ -180,10 +169,10 @@ describe("a sliced first render", () => {
     const { body } = sliced(MIXED, null);
     const slicing = { start: null, above: (insert: () => void) => insert(), threshold: 0, sizes: TINY };
     const next = `${MIXED}\nOne more line.\n`;
-    expect(startDocumentBody(body, target(next, "same file"), slicing)).toBeNull();
+    expect(startDocumentBody(body, testTarget(next, "same file"), slicing)).toBeNull();
     expect(body.innerHTML).toBe(whole(next));
     // Another file (another key) is sliced as ever.
-    expect(startDocumentBody(body, target(next, "other file"), slicing)).not.toBeNull();
+    expect(startDocumentBody(body, testTarget(next, "other file"), slicing)).not.toBeNull();
   });
 
   it.each(corpus)("keeps out $kind: $payload", ({ payload }) => {
