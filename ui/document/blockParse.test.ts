@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { htmlByLine, lineStarts, parseStructure, reparseStructure, type BlockStructure } from "./blockParse";
+import { htmlByLine, parseStructure, reparseStructure, type BlockStructure } from "./blockParse";
+import { lineStarts } from "./textLines";
 import { mayHoldHtml } from "./rawHtmlScan";
 
 /** What a structure says about the text: each block's lines and kind, and the definitions. */

@@ -47,13 +47,6 @@ export function topLevelBlocks(tokens: readonly Token[], lineCount: number): Top
   return blocks;
 }
 
-/** The offsets at which the text's lines start. */
-export function lineStarts(text: string): number[] {
-  const starts = [0];
-  for (let at = text.indexOf("\n"); at >= 0; at = text.indexOf("\n", at + 1)) starts.push(at + 1);
-  return starts;
-}
-
 /**
  * Whether a block's source may hold raw HTML (as `mayHoldHtml` tells), from
  * one search of the whole text rather than one per block.

@@ -1,7 +1,6 @@
 import type { Token } from "markdown-it";
 import {
   htmlByLine,
-  lineStarts,
   parseStructure,
   reparseStructure,
   topLevelBlocks,
@@ -9,6 +8,7 @@ import {
   type TopBlock,
 } from "./blockParse";
 import { splitFrontMatter } from "./frontMatter";
+import { lineStarts } from "./textLines";
 import {
   frontMatterDetails,
   headingBase,

@@ -1,5 +1,12 @@
 import { diffSequences, type Hunk } from "./sequenceDiff";
 
+/** The offsets at which the text's lines start. */
+export function lineStarts(text: string): number[] {
+  const starts = [0];
+  for (let at = text.indexOf("\n"); at >= 0; at = text.indexOf("\n", at + 1)) starts.push(at + 1);
+  return starts;
+}
+
 /**
  * The lines of a text, cut out only when asked for. Splitting a megabyte into
  * tens of thousands of strings costs more than everything a small edit needs
@@ -14,8 +21,7 @@ export class TextLines {
   private readonly compared: (string | undefined)[];
 
   constructor(readonly text: string) {
-    const starts = [0];
-    for (let at = text.indexOf("\n"); at >= 0; at = text.indexOf("\n", at + 1)) starts.push(at + 1);
+    const starts = lineStarts(text);
     starts.push(text.length + 1);
     this.starts = Int32Array.from(starts);
     this.length = starts.length - 1;
