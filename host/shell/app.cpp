@@ -66,14 +66,22 @@ void register_commands(App& app) {
   install_drop_target(app.shell);
 }
 
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
+  if (event == WEBKIT_LOAD_STARTED) mark_startup("started");
+  if (event == WEBKIT_LOAD_COMMITTED) mark_startup("committed");
+}
+
 // The window is built once, on the first activate or open.
 void ensure_window(App& app) {
   if (app.shell.window) return;
+  mark_startup("activate");
   create_main_window(app.shell, app.desktop, app.context);
+  g_signal_connect(app.shell.view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   app.bridge = std::make_unique<PageBridge>(app.dispatcher, app.shell.view, app.texts);
   app.shell.events = app.bridge.get();
   register_commands(app);
   webkit_web_view_load_uri(app.shell.view, kUiPageUri);
+  mark_startup("load");
   run_startup_hook(app.desktop);
   mark_startup("window");
 }
@@ -98,6 +106,7 @@ void on_open(GApplication*, GFile** files, gint count, const gchar*, gpointer da
 int run(const CommandLine& line, const char* program) {
   mark_startup("main");
   if (!connect_display()) return 1;
+  mark_startup("display");
   report_unusable_paths(line.paths);
   const bool automation = line.automation;
 
@@ -126,6 +135,7 @@ int run(const CommandLine& line, const char* program) {
     g_signal_connect(app.context, "automation-started", G_CALLBACK(on_automation_started), &app);
   }
 
+  mark_startup("context");
   g_signal_connect(application, "activate", G_CALLBACK(on_activate), &app);
   g_signal_connect(application, "open", G_CALLBACK(on_open), &app);
   // GApplication still makes the paths GFiles and, when a Lumvar is already

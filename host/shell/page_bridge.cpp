@@ -226,6 +226,7 @@ bool PageBridge::sender_is_ui_page() const {
 gboolean PageBridge::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                 gpointer self_ptr) {
   auto* self = static_cast<PageBridge*>(self_ptr);
+  mark_startup("call");
   // The reply and the script context must outlive this signal when a command
   // answers later (the folder dialog does), so the responder keeps references.
   webkit_script_message_reply_ref(reply);

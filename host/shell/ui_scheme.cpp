@@ -35,6 +35,7 @@ void on_ui_request(WebKitURISchemeRequest* request, gpointer data) {
   }
   if (path.empty() || path == "/") path = "/index.html";
   if (path == "/index.html") mark_startup("page");
+  if (path.ends_with(".js")) mark_startup("script");
   auto file = load_ui_file(path);
   if (!file) {
     finish_scheme_request(request, 404, "Not Found", "text/plain", "Not found", kContentSecurityPolicy);

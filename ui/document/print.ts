@@ -1,6 +1,5 @@
 import { host } from "../bridge/commands";
 import { translate } from "../i18n/i18n";
-import { bodyComplete } from "./renderCycle";
 
 export type PaneSide = "main" | "right";
 
@@ -22,7 +21,11 @@ export async function printFocusedPane(focused: PaneSide, options: PrintOptions)
   if (!body) return;
   document.body.classList.toggle("print-right", focused === "right");
   document.body.classList.toggle("print-main", focused === "main");
-  // A long document still going in prints only once all of it is there.
+  // A long document still going in prints only once all of it is there. The
+  // render cycle comes with the document view's chunk, which a shown document
+  // has loaded already; a static import would put the whole Markdown engine
+  // into the window's first script.
+  const { bodyComplete } = await import("./renderCycle");
   await bodyComplete(body);
   try {
     await options.prepareDiagrams?.(body);
