@@ -2,14 +2,16 @@
 // a bare GTK window with one WebKitGTK view whose page posts one script message)
 // and Lumvar are launched alternately, N times each, in one run. For each launch:
 //   - time from spawn to the page's first message reaching the host: the floor's
-//     one message, and Lumvar's first bridge call answered (the host prints both
-//     with a CLOCK_MONOTONIC timestamp, Lumvar under LUMVAR_STARTUP_MARKS=1);
+//     one message, and Lumvar's first bridge call answered, which its page makes
+//     once its first render is committed (the host prints both with a
+//     CLOCK_MONOTONIC timestamp, Lumvar under LUMVAR_STARTUP_MARKS=1), and the
+//     marks both print on the way (see host/platform/startup_marks.h);
 //   - PSS of the whole process tree (the program, WebKit's web and network
 //     processes and anything else it started), read from /proc/PID/smaps_rollup
 //     once the launch has settled.
 // Run through bench/startup, which supplies a display and a private session bus.
 import { spawn } from "node:child_process";
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -186,6 +188,40 @@ for (const program of programs) {
   );
 }
 console.log(`  (aims: ready at most 1.25x the floor; PSS at most the floor + 50 MB)`);
+// The phases between the marks every program prints, so the extra time shows
+// where it is spent: starting the process and its libraries; building and
+// showing the window (Lumvar: its application, web context, menus and saved
+// placement); the web process starting and the page's first bytes; the page
+// itself (the floor: one inline script; Lumvar: its script, the first render
+// and frame, the first bridge call answered).
+const phases = [
+  ["spawn -> main", null, "main"],
+  ["main -> window", "main", "window"],
+  ["window -> started", "window", "started"],
+  ["started -> committed", "started", "committed"],
+  ["committed -> ready", "committed", "ready"],
+];
+console.log(`phases (medians of each launch's differences, ms):`);
+console.log(`  ${"".padEnd(22)}${programs.map((p) => p.name.padStart(20)).join("")}`);
+for (const [label, from, to] of phases) {
+  const cells = programs.map((program) => {
+    const list = results.get(program.name);
+    const value = median(list.map((r) => r.marks[to] - (from ? r.marks[from] : 0)));
+    return (Number.isFinite(value) ? value.toFixed(0) : "-").padStart(20);
+  });
+  console.log(`  ${label.padEnd(22)}${cells.join("")}`);
+}
+// What the page loads before its first frame: the scripts and style sheets
+// index.html names (the built copy the executable carries).
+try {
+  const dist = join(buildDir, "host", "shell", "ui-dist");
+  const html = readFileSync(join(dist, "index.html"), "utf8");
+  const files = [...html.matchAll(/(?:src|href)="\.\/([^"]+\.(?:js|css))"/g)].map((m) => m[1]);
+  const sizes = files.map((file) => `${file} ${(statSync(join(dist, file)).size / 1024).toFixed(0)} KB`);
+  console.log(`the page's first script and style: ${sizes.join(", ")}`);
+} catch {
+  console.log(`(the built page was not found under ${buildDir})`);
+}
 console.log(`where the time goes (medians, ms from spawn), and PSS by process (MB):`);
 for (const program of programs) {
   const list = results.get(program.name);

@@ -5,7 +5,10 @@
 //   <name> <CLOCK_MONOTONIC microseconds>
 // on standard output: "main" (entered), "window" (shown), "started" and
 // "committed" (the engine's load events: the web process is up and loading,
-// then the page's first bytes are in), "ready" (the message arrived). Then it
+// then the page's first bytes are in), "ready" (the message arrived), and,
+// for comparison only, "painted" (a second message sent once the page's
+// first frame is out: the floor's ready comes before any layout or paint,
+// Lumvar's after its first frame). Then it
 // keeps running until it is killed, so bench/startup can read the memory of its
 // process tree at the same moment as Lumvar's. A mark is one printf, so the
 // floor stays a floor.
@@ -16,7 +19,8 @@
 
 static const char kPage[] =
     "<!doctype html><html><head><meta charset=\"utf-8\"><title>floor</title></head>"
-    "<body><p>floor</p><script>window.webkit.messageHandlers.floor.postMessage(\"ready\");</script>"
+    "<body><p>floor</p><script>const post = (m) => window.webkit.messageHandlers.floor.postMessage(m);"
+    "post(\"ready\"); requestAnimationFrame(() => setTimeout(() => post(\"painted\")));</script>"
     "</body></html>";
 
 static void mark(const char* name) {
@@ -35,10 +39,8 @@ static void on_message(WebKitUserContentManager* manager, WebKitJavascriptResult
   (void)manager;
   (void)result;
   (void)data;
-  static gboolean told = FALSE;
-  if (told) return;
-  told = TRUE;
-  mark("ready");
+  static int count = 0;
+  if (count < 2) mark(count++ == 0 ? "ready" : "painted");
 }
 
 static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer data) {

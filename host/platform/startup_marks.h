@@ -6,9 +6,22 @@ namespace lumvar {
 // environment, the first time the host reaches a named point it prints
 //   <name> <CLOCK_MONOTONIC microseconds>
 // as one line on standard output; otherwise it prints nothing and costs one
-// cached flag test. The points: "main" (the host starts), "window" (the window
-// is shown), "page" (the engine asks for the UI page), "ready" (the first
-// bridge call from the page is answered).
+// cached flag test. The points, in the order a launch reaches them:
+//   "main"      the host starts
+//   "display"   GTK has its display
+//   "context"   the application and the web context (with the UI's schemes) exist
+//   "activate"  GApplication has registered and asks for the window
+//   "load"      the web view exists and its page load is asked for
+//   "window"    the window is shown with its menus and saved placement
+//   "started"   the engine's load has started: the web process is up
+//   "page"      the engine asks for the UI page
+//   "committed" the page's first bytes are in
+//   "script"    the engine asks for the page's first script
+//   "call"      the page's first bridge call arrives (made once its first
+//               render is committed)
+//   "ready"     that call is answered
+// The floor program in bench/ prints main, window, started, committed and ready
+// at the same points.
 void mark_startup(const char* name);
 
 }  // namespace lumvar

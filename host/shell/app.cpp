@@ -79,9 +79,12 @@ void ensure_window(App& app) {
   g_signal_connect(app.shell.view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   app.bridge = std::make_unique<PageBridge>(app.dispatcher, app.shell.view, app.texts);
   app.shell.events = app.bridge.get();
-  register_commands(app);
+  // The web process starts with the load, so the load goes first and the rest
+  // of the window is built while it starts; the page's first call can only
+  // arrive once this returns to the loop, when every command is in place.
   webkit_web_view_load_uri(app.shell.view, kUiPageUri);
   mark_startup("load");
+  register_commands(app);
   run_startup_hook(app.desktop);
   mark_startup("window");
 }

@@ -59,11 +59,6 @@ WebKitWebView* create_web_view(WebKitWebContext* context, bool automation) {
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   webkit_settings_set_enable_page_cache(settings, FALSE);
-  // A reader's page of text, SVG and images needs no GPU compositing: painted
-  // in software, the web process starts without a GL context (under a
-  // software GL driver, half of its start-up and some 70 MB) and the first
-  // frame comes sooner.
-  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
                                             "user-content-manager", content, "is-controlled-by-automation",
