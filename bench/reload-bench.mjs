@@ -41,17 +41,41 @@ try {
   for (const [step, value] of Object.entries(t.steps)) console.log(`    ${step.padEnd(30)}${ms(value)}`);
   const f = await app.measureInPane("return bench.reload.measureFirstScreen(scroller, body, args[0]);", runs);
   const ratio = (value) => `${(value / f.floorMs).toFixed(2).padStart(9)}x`;
-  console.log(`first render of the same document, each from a blank page to a painted frame, median of ${runs}:`);
+  console.log(
+    `first render of the same document, each from a blank page to a painted frame, median of ${runs}:`,
+  );
   console.log(`  static floor (markdown-it + highlight, HTML put in as it is, layout)   ${ms(f.floorMs)}`);
-  console.log(`  rendered in one go (sanitised, post-passes)                           ${ms(f.wholeMs)}${ratio(f.wholeMs)}`);
-  console.log(`  in slices, text → all of it in and painted                           ${ms(f.completeMs)}${ratio(f.completeMs)}   (aim: at most 1.5x)`);
-  console.log(`  in slices, text → first screen painted, at the top                   ${ms(f.topMs)}   (aim: at most 300 ms)`);
-  console.log(`  the same at a place 80% down                                          ${ms(f.placeMs)}   (aim: at most 300 ms)`);
-  console.log(`  first screens that filled the window                                  ${f.filled} of ${f.screens}`);
+  console.log(
+    `  rendered in one go (sanitised, post-passes)                           ${ms(f.wholeMs)}${ratio(f.wholeMs)}`,
+  );
+  console.log(
+    `  in slices, text → all of it in and painted                           ${ms(f.completeMs)}${ratio(f.completeMs)}`,
+  );
+  console.log(
+    `    of which the main thread's work (first screen, slices, their frames) ${ms(f.busyMs)}${ratio(f.busyMs)}   (aim: at most 1.5x)`,
+  );
+  console.log(
+    `  in slices, text → first screen painted, at the top                   ${ms(f.topMs)}   (aim: at most 300 ms)`,
+  );
+  console.log(
+    `  the same at a place 80% down                                          ${ms(f.placeMs)}   (aim: at most 300 ms)`,
+  );
+  console.log(
+    `  first screens that filled the window                                  ${f.filled} of ${f.screens}`,
+  );
   console.log(`  from the first screen to the last slice (worst run):`);
-  console.log(`    longest time between two frames                                     ${ms(f.longestFrameMs)}   (aim: at most 50 ms)`);
-  console.log(`    longest wait of a zero-delay timer (input's wait)                   ${ms(f.longestGapMs)}   (aim: at most 50 ms)`);
-  console.log(`  the place's block moved on screen meanwhile (worst run)              ${f.placeDriftPx.toFixed(1).padStart(6)} px`);
+  console.log(
+    `    longest time between two frames                                     ${ms(f.longestFrameMs)}   (aim: at most 50 ms)`,
+  );
+  console.log(
+    `    longest wait of a zero-delay timer (input's wait)                   ${ms(f.longestGapMs)}   (aim: at most 50 ms)`,
+  );
+  console.log(
+    `    of which one slice's own work at most (not its layout)              ${ms(f.longestSliceMs)}`,
+  );
+  console.log(
+    `  the place's block moved on screen meanwhile (worst run)              ${f.placeDriftPx.toFixed(1).padStart(6)} px`,
+  );
   if (process.env.RELOAD_BENCH_PAGE_ONLY) process.exit(0);
 } finally {
   await app.quit();

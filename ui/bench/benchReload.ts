@@ -138,8 +138,12 @@ export interface FirstScreenTimings {
   readonly longestFrameMs: number;
   /** The same stretch: the longest a zero-delay timer chain waited, what input would wait (the worst run). */
   readonly longestGapMs: number;
+  /** Of that, the longest one slice's own work took (render, sanitise, passes, insert; not the frame's layout). */
+  readonly longestSliceMs: number;
   /** Text arrived → all of it in, laid out and painted, read from the top (median). */
   readonly completeMs: number;
+  /** Of that, the main thread's work: the first screen, the slices and the frames that laid them out (median). */
+  readonly busyMs: number;
   /** The static floor: markdown-it with highlighting, the HTML put in as it is, laid out and painted (median). */
   readonly floorMs: number;
   /** The same document rendered in one go (sanitised, post-passes), laid out and painted (median). */
@@ -200,7 +204,16 @@ async function slicedOnce(
   text: string,
   line: number | null,
   key: string,
-): Promise<{ firstMs: number; filled: boolean; completeMs: number; gapMs: number; frameMs: number; driftPx: number }> {
+): Promise<{
+  firstMs: number;
+  filled: boolean;
+  completeMs: number;
+  busyMs: number;
+  gapMs: number;
+  frameMs: number;
+  sliceMs: number;
+  driftPx: number;
+}> {
   await blank(body);
   const start = performance.now();
   const above = (insert: () => void) => {
@@ -225,13 +238,13 @@ async function slicedOnce(
   const anchorTop = anchor?.getBoundingClientRect().top ?? 0;
   let gapMs = 0;
   let frameMs = 0;
-  let last = performance.now();
-  let lastFrame = last;
+  let previous = performance.now();
+  let lastFrame = previous;
   let probing = true;
   const tick = () => {
     const now = performance.now();
-    gapMs = Math.max(gapMs, now - last);
-    last = now;
+    gapMs = Math.max(gapMs, now - previous);
+    previous = now;
     if (probing) setTimeout(tick, 0);
   };
   const frame = (now: number) => {
@@ -241,13 +254,32 @@ async function slicedOnce(
   };
   setTimeout(tick, 0);
   requestAnimationFrame(frame);
-  if (render) await new Promise<void>((resolve) => feedSlices(render, window, resolve));
+  // The slices' own work, apart from the style and layout of the frames after them.
+  let sliceMs = 0;
+  if (render) {
+    const next = render.next.bind(render);
+    render.next = (budget: number) => {
+      const from = performance.now();
+      const more = next(budget);
+      const took = performance.now() - from;
+      sliceMs = Math.max(sliceMs, took);
+      return more;
+    };
+  }
+  // The main thread's work for the render: the first screen, then each
+  // slice's own work and the style, layout and paint of the frame after it.
+  let busyMs = firstMs;
+  const cost = (work: number, frame: number) => (busyMs += work + frame);
+  if (render)
+    await new Promise<void>((resolve) => feedSlices(render, window, resolve, undefined, undefined, cost));
+  const last = performance.now();
   layout(body);
   await nextPaint();
   const completeMs = performance.now() - start;
+  busyMs += performance.now() - last;
   probing = false;
   const driftPx = Math.abs((anchor?.getBoundingClientRect().top ?? 0) - anchorTop);
-  return { firstMs, filled, completeMs, gapMs, frameMs, driftPx };
+  return { firstMs, filled, completeMs, busyMs, gapMs, frameMs, sliceMs, driftPx };
 }
 
 /**
@@ -267,22 +299,26 @@ export async function measureFirstScreen(
   const top: number[] = [];
   const at: number[] = [];
   const complete: number[] = [];
+  const busy: number[] = [];
   const floor: number[] = [];
   const whole: number[] = [];
   let longestGapMs = 0;
   let longestFrameMs = 0;
+  let longestSliceMs = 0;
   let placeDriftPx = 0;
   let filled = 0;
   for (let run = 0; run < runs; run += 1) {
     const fromTop = await slicedOnce(scroller, body, text, null, `top${run}`);
     top.push(fromTop.firstMs);
     complete.push(fromTop.completeMs);
+    busy.push(fromTop.busyMs);
     const down = await slicedOnce(scroller, body, text, place, `place${run}`);
     at.push(down.firstMs);
     placeDriftPx = Math.max(placeDriftPx, down.driftPx);
     for (const one of [fromTop, down]) {
       longestGapMs = Math.max(longestGapMs, one.gapMs);
       longestFrameMs = Math.max(longestFrameMs, one.frameMs);
+      longestSliceMs = Math.max(longestSliceMs, one.sliceMs);
       if (one.filled) filled += 1;
     }
     floor.push(await floorOnce(body, text));
@@ -297,7 +333,9 @@ export async function measureFirstScreen(
     screens: runs * 2,
     longestFrameMs,
     longestGapMs,
+    longestSliceMs,
     completeMs: median(complete),
+    busyMs: median(busy),
     floorMs: median(floor),
     wholeMs: median(whole),
     placeDriftPx,

@@ -32,7 +32,7 @@ const FIRST_SLICE_CHARS = 16_000;
 /** Of the first slice, about this many characters come before the block the reader's place is on. */
 const FIRST_SLICE_BEFORE = 2_000;
 /** Later slices are cut into pieces of about this many characters, sanitised one at a time. */
-const PIECE_CHARS = 6_000;
+const PIECE_CHARS = 3_000;
 
 /** How many characters of source go into the first slice, before the reader's block, and into each later piece. */
 export interface SliceSizes {
@@ -174,11 +174,21 @@ export class SlicedRender {
     this.step();
   }
 
-  /** Puts in further pieces until about `budgetMs` have gone (at least one); false once all are in. */
+  /**
+   * Puts in further pieces for at most about `budgetMs` (at least one): a
+   * piece is not started when one more like the last would run past it.
+   * False once all are in.
+   */
   next(budgetMs: number): boolean {
-    const until = performance.now() + budgetMs;
-    do this.step();
-    while (!this.finished && performance.now() < until);
+    const start = performance.now();
+    let now = start;
+    let last = 0;
+    do {
+      const from = now;
+      this.step();
+      now = performance.now();
+      last = now - from;
+    } while (!this.finished && now - start + last <= budgetMs);
     return !this.finished;
   }
 
@@ -225,25 +235,49 @@ export class SlicedRender {
 }
 
 /**
- * Feeds the rest of a sliced render: one slice of at most about `sliceMs`
- * after each painted frame, so input and painting go on between them and no
- * frame has more new blocks to lay out than one slice brought. `done` runs
- * once all are in; the returned function stops the feed (a newer render
- * supersedes this one).
+ * Feeds the rest of a sliced render: one slice after each painted frame, so
+ * input and painting go on between them. A slice's cost is its own work and
+ * the style and layout the frame after it spends on what it brought; the
+ * work allowed to the next slice (at most `sliceMs`) shrinks after a slice
+ * that cost more than `frameMs` and grows back after cheaper ones; `costs`
+ * hears each slice's cost once its frame is painted. `done` runs once all
+ * are in; the returned function stops the feed (a newer render supersedes
+ * this one).
  */
-export function feedSlices(render: SlicedRender, win: Window, done: () => void, sliceMs = 20): () => void {
+export function feedSlices(
+  render: SlicedRender,
+  win: Window,
+  done: () => void,
+  sliceMs = 16,
+  frameMs = 40,
+  costs?: (work: number, frame: number) => void,
+): () => void {
   let frame = 0;
   let timer: ReturnType<typeof setTimeout> | undefined;
   let stopped = false;
-  // The frame callback runs before that frame is painted; the timer after it.
+  let budget = sliceMs;
+  let work = -1;
+  let framed = 0;
+  // The frame callback runs before that frame's style, layout and paint; the timer after them.
   const afterPaint = () => {
     frame = win.requestAnimationFrame(() => {
+      framed = performance.now();
       timer = setTimeout(slice, 0);
     });
   };
   const slice = () => {
     if (stopped) return;
-    if (render.next(sliceMs)) afterPaint();
+    if (work >= 0) {
+      const painted = performance.now() - framed;
+      costs?.(work, painted);
+      const cost = work + painted;
+      budget =
+        cost > frameMs ? Math.max(1, budget * (frameMs / cost) * 0.8) : Math.min(sliceMs, budget * 1.25 + 1);
+    }
+    const from = performance.now();
+    const more = render.next(budget);
+    work = performance.now() - from;
+    if (more) afterPaint();
     else done();
   };
   if (render.done) done();
