@@ -181,15 +181,12 @@ export class SlicedRender {
    */
   next(budgetMs: number): boolean {
     const start = performance.now();
-    let now = start;
-    let last = 0;
-    do {
+    for (let now = start; ;) {
       const from = now;
       this.step();
       now = performance.now();
-      last = now - from;
-    } while (!this.finished && now - start + last <= budgetMs);
-    return !this.finished;
+      if (this.finished || now - start + (now - from) >= budgetMs) return !this.finished;
+    }
   }
 
   private step(): void {
