@@ -233,13 +233,12 @@ export class SlicedRender {
 
 /**
  * Feeds the rest of a sliced render: one slice after each painted frame, so
- * input and painting go on between them. A slice's cost is its own work and
- * the style and layout the frame after it spends on what it brought; the
- * work allowed to the next slice (at most `sliceMs`) shrinks after a slice
- * that cost more than `frameMs` and grows back after cheaper ones; `costs`
- * hears each slice's cost once its frame is painted. `done` runs once all
- * are in; the returned function stops the feed (a newer render supersedes
- * this one).
+ * input and painting go on between them. A frame costs the slice's own work
+ * and the style, layout and paint of what it brought: the next slice works
+ * for at most what the last frame's layout and paint left of `frameMs`
+ * (between a third of `sliceMs` and `sliceMs`). `costs` hears each slice's
+ * work and its frame once painted. `done` runs once all are in; the
+ * returned function stops the feed (a newer render supersedes this one).
  */
 export function feedSlices(
   render: SlicedRender,
@@ -267,9 +266,8 @@ export function feedSlices(
     if (work >= 0) {
       const painted = performance.now() - framed;
       costs?.(work, painted);
-      const cost = work + painted;
-      budget =
-        cost > frameMs ? Math.max(1, budget * (frameMs / cost) * 0.8) : Math.min(sliceMs, budget * 1.25 + 1);
+      // The frame's own style, layout and paint come out of the next slice's share; never all of it.
+      budget = Math.min(sliceMs, Math.max(sliceMs / 3, frameMs - painted));
     }
     const from = performance.now();
     const more = render.next(budget);
