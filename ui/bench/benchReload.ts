@@ -270,8 +270,7 @@ async function slicedOnce(
   // slice's own work and the style, layout and paint of the frame after it.
   let busyMs = firstMs;
   const cost = (work: number, frame: number) => (busyMs += work + frame);
-  if (render)
-    await new Promise<void>((resolve) => feedSlices(render, window, resolve, undefined, undefined, cost));
+  if (render) await new Promise<void>((resolve) => feedSlices(render, window, resolve, undefined, cost));
   const last = performance.now();
   layout(body);
   await nextPaint();

@@ -32,7 +32,7 @@ const FIRST_SLICE_CHARS = 16_000;
 /** Of the first slice, about this many characters come before the block the reader's place is on. */
 const FIRST_SLICE_BEFORE = 2_000;
 /** Later slices are cut into pieces of about this many characters, sanitised one at a time. */
-const PIECE_CHARS = 3_000;
+const PIECE_CHARS = 6_000;
 
 /** How many characters of source go into the first slice, before the reader's block, and into each later piece. */
 export interface SliceSizes {
@@ -232,26 +232,23 @@ export class SlicedRender {
 }
 
 /**
- * Feeds the rest of a sliced render: one slice after each painted frame, so
- * input and painting go on between them. A frame costs the slice's own work
- * and the style, layout and paint of what it brought: the next slice works
- * for at most what the last frame's layout and paint left of `frameMs`
- * (between a third of `sliceMs` and `sliceMs`). `costs` hears each slice's
- * work and its frame once painted. `done` runs once all are in; the
- * returned function stops the feed (a newer render supersedes this one).
+ * Feeds the rest of a sliced render: one slice of at most about `sliceMs`
+ * after each painted frame, so input and painting go on between them and no
+ * frame has more new blocks to lay out than one slice brought. `costs`
+ * hears each slice's own work and the time its frame took to lay it out and
+ * paint. `done` runs once all are in; the returned function stops the feed
+ * (a newer render supersedes this one).
  */
 export function feedSlices(
   render: SlicedRender,
   win: Window,
   done: () => void,
-  sliceMs = 16,
-  frameMs = 40,
+  sliceMs = 20,
   costs?: (work: number, frame: number) => void,
 ): () => void {
   let frame = 0;
   let timer: ReturnType<typeof setTimeout> | undefined;
   let stopped = false;
-  let budget = sliceMs;
   let work = -1;
   let framed = 0;
   // The frame callback runs before that frame's style, layout and paint; the timer after them.
@@ -263,14 +260,9 @@ export function feedSlices(
   };
   const slice = () => {
     if (stopped) return;
-    if (work >= 0) {
-      const painted = performance.now() - framed;
-      costs?.(work, painted);
-      // The frame's own style, layout and paint come out of the next slice's share; never all of it.
-      budget = Math.min(sliceMs, Math.max(sliceMs / 3, frameMs - painted));
-    }
+    if (work >= 0) costs?.(work, performance.now() - framed);
     const from = performance.now();
-    const more = render.next(budget);
+    const more = render.next(sliceMs);
     work = performance.now() - from;
     if (more) afterPaint();
     else done();
