@@ -24,7 +24,8 @@ function marksAfter(oldText: string, newText: string): string[] {
 }
 
 function nextText(mark: Element): string {
-  const next = mark.nextElementSibling;
+  // Between two list items the wedge leads the later one.
+  const next = mark.parentElement?.tagName === "LI" ? mark.parentElement : mark.nextElementSibling;
   return next ? (next.textContent ?? "").trim().split("\n")[0]?.slice(0, 24) || "?" : "end";
 }
 
@@ -49,6 +50,13 @@ describe("marks after a reload", () => {
       `Intro.\n\n${LIST.replace("item number 7", "item number seven")}`,
       ["changed: item number seven"],
     ],
+    [
+      "one item of a tight list deleted",
+      `Intro.\n\n${LIST}`,
+      `Intro.\n\n${LIST.replace("- item number 7\n", "")}`,
+      ["removed before item number 8"],
+    ],
+    ["a nested item deleted from its item", "- one\n  - inner\n- two\n", "- one\n- two\n", ["changed: one"]],
     [
       "two sections swapped",
       DOC,
@@ -220,19 +228,32 @@ describe("marking the rendered document", () => {
     expect(body.innerHTML).toBe(pristine);
   });
 
-  it("puts a removal at the top of a list before the list, and at its end after it", () => {
+  it("puts a removal before a list, inside a later item, or after the list, and keeps first and last blocks", () => {
     const items = "- one\n- two\n- three\n";
+    // Where the wedge went: its parent, what follows it, and which blocks keep their place as first or last.
     const cases: [string, string, string][] = [
-      [`Intro.\n\nGone.\n\n${items}`, `Intro.\n\n${items}`, "UL"],
-      [`${items}\nGone.\n`, items, "end"],
+      [`Intro.\n\nGone.\n\n${items}`, `Intro.\n\n${items}`, "DIV > UL"],
+      [`${items}\nGone.\n`, items, "DIV > end, last: UL"],
+      ["- one\n- gone\n- three\n", "- one\n- three\n", "LI three > text"],
+      [`Gone.\n\n${DOC}`, DOC, "DIV > H2, first: H2"],
     ];
-    for (const [oldText, newText, next] of cases) {
+    for (const [oldText, newText, expected] of cases) {
       const body = rendered(newText);
+      const pristine = body.innerHTML;
       markChanges(body, oldText, newText, LABELS);
       const wedge = body.querySelector('[data-change="removed"]') as HTMLElement;
-      expect(wedge.parentElement).toBe(body);
-      expect(wedge.nextElementSibling?.tagName ?? "end").toBe(next);
+      const parent = wedge.parentElement as HTMLElement;
+      const where = [
+        `${parent === body ? "DIV" : `${parent.tagName} ${parent.textContent?.trim()}`} > ${wedge.nextElementSibling?.tagName ?? (wedge.nextSibling?.textContent?.trim() ? "text" : "end")}`,
+        ...["first", "last"].flatMap((place) => {
+          const kept = body.querySelector(`.lumvar-change-${place}`);
+          return kept ? [`${place}: ${kept.tagName}`] : [];
+        }),
+      ].join(", ");
+      expect(where).toBe(expected);
       expect(wedge.getAttribute("aria-label")).toBe("Removed");
+      clearChanges(body);
+      expect(body.innerHTML).toBe(pristine);
     }
   });
 

@@ -285,6 +285,8 @@ class Classifier {
     const kept = this.keptRange(span);
     if (!kept) return [];
     const [first, last] = kept;
+    // Nothing right before an item's own marker line belongs to the item.
+    const opensItem = !this.inserted[span.start] && listItemIndent(this.firstNew(span)) >= 0;
     let low = 0;
     let high = this.pieces.length;
     while (low < high) {
@@ -297,9 +299,23 @@ class Classifier {
       const piece = this.pieces[i] as Piece;
       if (piece.start > last + 1) break;
       const between = piece.start > first && piece.end <= last;
-      if (between || piece.end === first || piece.start === last + 1) found.push(piece);
+      if (
+        between ||
+        (piece.end === first && !opensItem) ||
+        (piece.start === last + 1 && !this.opensSibling(piece, span))
+      )
+        found.push(piece);
     }
     return found;
+  }
+
+  // In a tight list nothing but its marker parts one item from the next: a
+  // removed piece that opens an item at the block's own depth or above was
+  // an item of its own, not part of the one before it.
+  private opensSibling(piece: Piece, span: BlockSpan): boolean {
+    const item = listItemIndent(this.firstNew(span));
+    const removed = listItemIndent(this.firstOld(piece));
+    return item >= 0 && removed >= 0 && removed <= item;
   }
 
   /** The old lines of the block's first and last kept (not new, not blank) lines, or null when it kept none. */
@@ -389,6 +405,12 @@ class MoveFinder {
     const last = this.pieceAt.get(start.start + ids.length - 1);
     return last && last.end === start.start + ids.length ? covered : null;
   }
+}
+
+// The indent of a list item's marker line, or -1 for a line that opens no item.
+function listItemIndent(line: string): number {
+  const match = /^( *)(?:[-*+]|\d{1,9}[.)])(?:[ \t]|$)/.exec(line);
+  return match ? (match[1] as string).length : -1;
 }
 
 function wordSet(text: string): Set<string> {

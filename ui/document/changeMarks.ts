@@ -165,7 +165,12 @@ function sourceOf(text: string, span: BlockSpan): string {
   return text.slice(from, to < 0 ? text.length : to).replace(/\s+$/, "");
 }
 
-// A removal at the top of a list sits before the list, one at its end after it.
+// A removal at the top of a list sits before the list, one at its end after
+// it, and one between two items inside the later item, so the list's rules
+// still see its items side by side. Every other wedge is a block of the body
+// beside its neighbours; the body's rules that look at its first and last
+// blocks are kept true by a class instead. (Rules that look past a wedge to
+// its neighbour make every insertion among thousands of blocks restyle them.)
 function placeWedge(body: HTMLElement, units: readonly Unit[], index: number, labels: ChangeLabels): void {
   const wedge = body.ownerDocument.createElement("div");
   adopt(wedge);
@@ -175,9 +180,15 @@ function placeWedge(body: HTMLElement, units: readonly Unit[], index: number, la
   wedge.setAttribute("aria-label", labels.removed);
   const next = units[index]?.element;
   if (next) {
-    const list =
-      next.tagName === "LI" && next === next.parentElement?.firstElementChild ? next.parentElement : null;
-    (list ?? next).before(wedge);
+    const item = next.tagName === "LI";
+    if (item && next !== next.parentElement?.firstElementChild) {
+      next.prepend(wedge);
+      return;
+    }
+    const anchor = item ? (next.parentElement ?? next) : next;
+    // The block after a wedge at the top stays the first one as the page's rules see it.
+    if (anchor.parentElement === body && anchor === body.firstElementChild) keepPlace(anchor, FIRST_CLASS);
+    anchor.before(wedge);
     return;
   }
   const last = units.at(-1)?.element;
@@ -189,14 +200,17 @@ function placeWedge(body: HTMLElement, units: readonly Unit[], index: number, la
     last.tagName === "LI" && last === last.parentElement?.lastElementChild ? last.parentElement : null;
   const anchor = list ?? last;
   // The block before a wedge at the end stays the last one as the page's rules see it.
-  if (anchor.parentElement === body && anchor === body.lastElementChild) {
-    anchor.classList.add(BEFORE_LAST_CLASS);
-    placed.add(anchor);
-  }
+  if (anchor.parentElement === body && anchor === body.lastElementChild) keepPlace(anchor, LAST_CLASS);
   anchor.after(wedge);
 }
 
-const BEFORE_LAST_CLASS = "lumvar-change-before-last";
+function keepPlace(block: Element, place: string): void {
+  block.classList.add(place);
+  placed.add(block);
+}
+
+const FIRST_CLASS = "lumvar-change-first";
+const LAST_CLASS = "lumvar-change-last";
 
 /** A text node's words, each with where it stands in the node. */
 interface NodeWord extends WordToken {
@@ -332,8 +346,10 @@ function insertRemoval(
 /** Takes every change mark out of the body, leaving the document as rendered. */
 export function clearChanges(body: HTMLElement): void {
   for (const block of placed) {
-    if (block.parentElement !== body || !block.classList.contains(BEFORE_LAST_CLASS)) continue;
-    block.classList.remove(BEFORE_LAST_CLASS);
+    if (block.parentElement !== body) continue;
+    const place = [FIRST_CLASS, LAST_CLASS].filter((name) => block.classList.contains(name));
+    if (place.length === 0) continue;
+    block.classList.remove(...place);
     if (block.classList.length === 0) block.removeAttribute("class");
     if (!own.has(block)) placed.delete(block);
   }

@@ -23,7 +23,7 @@ export class TextLines {
   constructor(readonly text: string) {
     const starts = lineStarts(text);
     starts.push(text.length + 1);
-    this.starts = Int32Array.from(starts);
+    this.starts = new Int32Array(starts);
     this.length = starts.length - 1;
     this.compared = new Array<string | undefined>(this.length);
   }
