@@ -1,14 +1,16 @@
 // What a reload costs when a program rewrites one paragraph of a document
 // that is open. In the page of the real app's web view: a 1 MB document
 // reloaded with its unchanged blocks kept, against the same reload rendered
-// whole, and its first render against the static floor (markdown-it with
-// highlighting, the HTML inserted as it is, layout). Then, in the running app
+// whole; its first render, in one go and in slices, against the static floor
+// (markdown-it with highlighting, the HTML put in as it is, laid out and
+// painted, from a blank page). Then, in the running app
 // as a reader sees it: a child process rewrites open documents of 10 KB to
 // 1 MB, one paragraph at a time, and the time from each write to the new text
-// on the page is taken, as the reload test takes it. Between the two, the
-// first render in slices: the time to the first screen painted (at the top,
-// and at a remembered place far down), the longest stretch the main thread
-// answers nothing while the rest goes in, and the whole against the floor.
+// on the page is taken, as the reload test takes it. The first render in
+// slices: text → the first frame painted with the window filled (at the top,
+// and at a remembered place far down); from there to the last slice, the
+// longest time between two frames and the longest wait of a zero-delay
+// timer; all of it in and painted against the floor.
 // Run after a build:  xvfb-run -a node bench/reload-bench.mjs [runs]
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
@@ -37,30 +39,44 @@ try {
     `  (each: render, style and layout, change marks against the text before, scroll memory's block index)`,
   );
   for (const [step, value] of Object.entries(t.steps)) console.log(`    ${step.padEnd(30)}${ms(value)}`);
-  if (process.env.RELOAD_BENCH_PAGE_ONLY) process.exit(0);
-  console.log(`first render of the same document:`);
-  console.log(`  whole first render              ${ms(t.firstMs)}`);
-  console.log(`  static floor                    ${ms(t.floorMs)}`);
-  console.log(
-    `  first render / floor            ${(t.firstMs / t.floorMs).toFixed(2).padStart(9)}x   (aim: at most 1.5x)`,
-  );
   const f = await app.measureInPane("return bench.reload.measureFirstScreen(scroller, body, args[0]);", runs);
-  console.log(`the same document's first render in slices, median of ${runs}:`);
-  console.log(`  text → first screen painted, at the top   ${ms(f.topMs)}   (aim: at most 300 ms)`);
-  console.log(`  the same at a place 80% down              ${ms(f.placeMs)}   (aim: at most 300 ms)`);
+  const ratio = (value) => `${(value / f.floorMs).toFixed(2).padStart(9)}x`;
   console.log(
-    `  longest main-thread gap while the rest goes in (worst run) ${ms(f.longestGapMs)}   (aim: at most 50 ms)`,
+    `first render of the same document, each from a blank page to a painted frame, median of ${runs}:`,
   );
-  console.log(`  text → all of it in and laid out          ${ms(f.completeMs)}`);
-  console.log(`  the same rendered in one go, laid out      ${ms(f.wholeMs)}`);
-  console.log(`  static floor                              ${ms(f.floorMs)}`);
+  console.log(`  static floor (markdown-it + highlight, HTML put in as it is, layout)   ${ms(f.floorMs)}`);
   console.log(
-    `  in one go / floor                         ${(f.wholeMs / f.floorMs).toFixed(2).padStart(9)}x`,
+    `  rendered in one go (sanitised, post-passes)                           ${ms(f.wholeMs)}${ratio(f.wholeMs)}`,
   );
   console.log(
-    `  sliced render / floor                     ${(f.completeMs / f.floorMs).toFixed(2).padStart(9)}x   (aim: at most 1.5x)`,
+    `  in slices, text → all of it in and painted                           ${ms(f.completeMs)}${ratio(f.completeMs)}`,
   );
-  console.log(`  the place's block moved on screen meanwhile (worst run) ${f.placeDriftPx.toFixed(1)} px`);
+  console.log(
+    `    of which the main thread's work (first screen, slices, their frames) ${ms(f.busyMs)}${ratio(f.busyMs)}   (aim: at most 1.5x)`,
+  );
+  console.log(
+    `  in slices, text → first screen painted, at the top                   ${ms(f.topMs)}   (aim: at most 300 ms)`,
+  );
+  console.log(
+    `  the same at a place 80% down                                          ${ms(f.placeMs)}   (aim: at most 300 ms)`,
+  );
+  console.log(
+    `  first screens that filled the window                                  ${f.filled} of ${f.screens}`,
+  );
+  console.log(`  from the first screen to the last slice (worst run):`);
+  console.log(
+    `    longest time between two frames                                     ${ms(f.longestFrameMs)}   (aim: at most 50 ms)`,
+  );
+  console.log(
+    `    longest wait of a zero-delay timer (input's wait)                   ${ms(f.longestGapMs)}   (aim: at most 50 ms)`,
+  );
+  console.log(
+    `    of which one slice's own work at most (not its layout)              ${ms(f.longestSliceMs)}`,
+  );
+  console.log(
+    `  the place's block moved on screen meanwhile (worst run)              ${f.placeDriftPx.toFixed(1).padStart(6)} px`,
+  );
+  if (process.env.RELOAD_BENCH_PAGE_ONLY) process.exit(0);
 } finally {
   await app.quit();
 }

@@ -8,7 +8,8 @@ import { benchTarget, buildBenchDocument } from "./benchRender";
 
 // Building blocks for the reload benchmark that runs inside the real web
 // view: what a reload of a 1 MB document costs when one paragraph changed,
-// against rendering it whole, and the first render against the static floor.
+// against rendering it whole; the first render, in one go and in slices,
+// against the static floor.
 
 export interface ReloadTimings {
   readonly chars: number;
@@ -21,10 +22,6 @@ export interface ReloadTimings {
   /** Nodes of the page kept by the last reload, of all. */
   readonly kept: number;
   readonly nodes: number;
-  /** The first render of the document, up to layout, in milliseconds (median). */
-  readonly firstMs: number;
-  /** markdown-it with highlighting, the HTML inserted as it is, layout: no sanitiser, no passes, in milliseconds (median). */
-  readonly floorMs: number;
   /** Each step of the reload and of the whole render, in milliseconds (median). */
   readonly steps: Readonly<Record<string, number>>;
 }
@@ -55,7 +52,7 @@ function layout(body: HTMLElement): void {
  * paragraph rewritten each time (kept blocks) against the same reloads
  * rendered whole, each followed by what the view does after a render (the
  * change marks against the text before, the scroll memory's block index) and
- * layout; then first renders against the static floor.
+ * layout.
  */
 export function measureReload(body: HTMLElement, runs = 5): ReloadTimings {
   const base = buildBenchDocument();
@@ -117,22 +114,6 @@ export function measureReload(body: HTMLElement, runs = 5): ReloadTimings {
     index.rebuild(body);
     text = next;
   }
-  const first: number[] = [];
-  const floor: number[] = [];
-  for (let run = 0; run < runs; run += 1) {
-    body.replaceChildren();
-    forgetHighlights();
-    let start = performance.now();
-    renderDocumentBody(body, target(base, `first${run}`));
-    layout(body);
-    first.push(performance.now() - start);
-    body.replaceChildren();
-    forgetHighlights();
-    start = performance.now();
-    body.innerHTML = renderTokens(parseTokens(normalizeSource(base), {}), {});
-    layout(body);
-    floor.push(performance.now() - start);
-  }
   return {
     chars: base.length,
     reloadMs: median(reload),
@@ -140,25 +121,32 @@ export function measureReload(body: HTMLElement, runs = 5): ReloadTimings {
     reloadRenderMs: median(reloadRender),
     kept,
     nodes,
-    firstMs: median(first),
-    floorMs: median(floor),
     steps: Object.fromEntries(Array.from(steps, ([step, times]) => [step, median(times)])),
   };
 }
 
 export interface FirstScreenTimings {
   readonly chars: number;
-  /** Text arrived → the first slice painted, reading from the top, in milliseconds (median). */
+  /** Text arrived → the first frame painted with the reader's screen filled, reading from the top, in milliseconds (median). */
   readonly topMs: number;
   /** The same with the reader's place 80 % down the document (median). */
   readonly placeMs: number;
-  /** While the rest went in: the longest stretch the main thread answered nothing (the worst run). */
+  /** Of the first screens, how many had the window filled (from the reader's place to the scroller's bottom edge). */
+  readonly filled: number;
+  readonly screens: number;
+  /** From the first screen painted to the last slice painted: the longest time between two frames (the worst run). */
+  readonly longestFrameMs: number;
+  /** The same stretch: the longest a zero-delay timer chain waited, what input would wait (the worst run). */
   readonly longestGapMs: number;
-  /** Text arrived → all of it in and laid out, read from the top (median). */
+  /** Of that, the longest one slice's own work took (render, sanitise, passes, insert; not the frame's layout). */
+  readonly longestSliceMs: number;
+  /** Text arrived → all of it in, laid out and painted, read from the top (median). */
   readonly completeMs: number;
-  /** markdown-it with highlighting, the HTML inserted as it is, layout (median). */
+  /** Of that, the main thread's work: the first screen, the slices and the frames that laid them out (median). */
+  readonly busyMs: number;
+  /** The static floor: markdown-it with highlighting, the HTML put in as it is, laid out and painted (median). */
   readonly floorMs: number;
-  /** The same document rendered in one go, up to layout (median). */
+  /** The same document rendered in one go (sanitised, post-passes), laid out and painted (median). */
   readonly wholeMs: number;
   /** How far the block at the reader's place moved on screen from the first paint to the end (the worst run). */
   readonly placeDriftPx: number;
@@ -170,12 +158,45 @@ const nextPaint = () =>
     requestAnimationFrame(() => setTimeout(resolve, 0));
   });
 
+/** Empties the body and lets that be painted, so what is timed next starts from a blank page. */
+async function blank(body: HTMLElement): Promise<void> {
+  body.replaceChildren();
+  forgetHighlights();
+  await nextPaint();
+}
+
+/**
+ * The static floor, once: markdown-it with highlighting, the HTML put in as
+ * it is (no sanitiser, no post-passes), laid out and painted, from a blank
+ * page. Every figure of the first render is set against this one.
+ */
+async function floorOnce(body: HTMLElement, text: string): Promise<number> {
+  await blank(body);
+  const start = performance.now();
+  body.innerHTML = renderTokens(parseTokens(normalizeSource(text), {}), {});
+  layout(body);
+  await nextPaint();
+  return performance.now() - start;
+}
+
+/** The view's render in one go, from a blank page up to the frame painted after layout. */
+async function wholeOnce(body: HTMLElement, text: string, key: string): Promise<number> {
+  await blank(body);
+  const start = performance.now();
+  renderDocumentBody(body, benchTarget(text, key));
+  layout(body);
+  await nextPaint();
+  return performance.now() - start;
+}
+
 /**
  * One sliced first render of `text` into the body, as the view does it:
  * the slice holding `line` (the top when null) painted first, the content
- * above it inserted without moving the reader's view. Times the first
- * paint, the whole render up to its final layout, and the longest gap in a
- * chain of zero-delay timers running meanwhile (what input would wait).
+ * above it inserted without moving the reader's view. Times the first frame
+ * painted and whether it filled the window; then, from there until the last
+ * slice is painted, the longest time between two frames and the longest
+ * wait of a chain of zero-delay timers (what input would wait); and the
+ * whole render up to its last frame painted.
  */
 async function slicedOnce(
   scroller: HTMLElement,
@@ -183,10 +204,17 @@ async function slicedOnce(
   text: string,
   line: number | null,
   key: string,
-): Promise<{ firstMs: number; completeMs: number; gapMs: number; driftPx: number }> {
-  body.replaceChildren();
-  forgetHighlights();
-  await nextPaint();
+): Promise<{
+  firstMs: number;
+  filled: boolean;
+  completeMs: number;
+  busyMs: number;
+  gapMs: number;
+  frameMs: number;
+  sliceMs: number;
+  driftPx: number;
+}> {
+  await blank(body);
   const start = performance.now();
   const above = (insert: () => void) => {
     const probe = body.lastElementChild;
@@ -204,29 +232,59 @@ async function slicedOnce(
   }
   await nextPaint();
   const firstMs = performance.now() - start;
+  const view = scroller.getBoundingClientRect();
+  const shown = body.getBoundingClientRect();
+  const filled = shown.top <= view.top + 1 && shown.bottom >= view.bottom - 1;
   const anchorTop = anchor?.getBoundingClientRect().top ?? 0;
   let gapMs = 0;
-  let last = performance.now();
+  let frameMs = 0;
+  let previous = performance.now();
+  let lastFrame = previous;
   let probing = true;
   const tick = () => {
     const now = performance.now();
-    gapMs = Math.max(gapMs, now - last);
-    last = now;
+    gapMs = Math.max(gapMs, now - previous);
+    previous = now;
     if (probing) setTimeout(tick, 0);
   };
+  const frame = (now: number) => {
+    frameMs = Math.max(frameMs, now - lastFrame);
+    lastFrame = now;
+    if (probing) requestAnimationFrame(frame);
+  };
   setTimeout(tick, 0);
-  if (render) await new Promise<void>((resolve) => feedSlices(render, window, resolve));
+  requestAnimationFrame(frame);
+  // The slices' own work, apart from the style and layout of the frames after them.
+  let sliceMs = 0;
+  if (render) {
+    const next = render.next.bind(render);
+    render.next = (budget: number) => {
+      const from = performance.now();
+      const more = next(budget);
+      const took = performance.now() - from;
+      sliceMs = Math.max(sliceMs, took);
+      return more;
+    };
+  }
+  // The main thread's work for the render: the first screen, then each
+  // slice's own work and the style, layout and paint of the frame after it.
+  let busyMs = firstMs;
+  const cost = (work: number, frame: number) => (busyMs += work + frame);
+  if (render) await new Promise<void>((resolve) => feedSlices(render, window, resolve, undefined, cost));
+  const last = performance.now();
   layout(body);
-  const completeMs = performance.now() - start;
   await nextPaint();
+  const completeMs = performance.now() - start;
+  busyMs += performance.now() - last;
   probing = false;
   const driftPx = Math.abs((anchor?.getBoundingClientRect().top ?? 0) - anchorTop);
-  return { firstMs, completeMs, gapMs, driftPx };
+  return { firstMs, filled, completeMs, busyMs, gapMs, frameMs, sliceMs, driftPx };
 }
 
 /**
  * Times, in the same page, the first render of the benchmark document in
- * slices (from the top, and at a place far down) against the static floor.
+ * slices (from the top, and at a place far down) and in one go, against the
+ * static floor, each from a blank page up to a painted frame.
  */
 export async function measureFirstScreen(
   scroller: HTMLElement,
@@ -240,40 +298,43 @@ export async function measureFirstScreen(
   const top: number[] = [];
   const at: number[] = [];
   const complete: number[] = [];
+  const busy: number[] = [];
   const floor: number[] = [];
   const whole: number[] = [];
   let longestGapMs = 0;
+  let longestFrameMs = 0;
+  let longestSliceMs = 0;
   let placeDriftPx = 0;
+  let filled = 0;
   for (let run = 0; run < runs; run += 1) {
     const fromTop = await slicedOnce(scroller, body, text, null, `top${run}`);
     top.push(fromTop.firstMs);
     complete.push(fromTop.completeMs);
-    longestGapMs = Math.max(longestGapMs, fromTop.gapMs);
+    busy.push(fromTop.busyMs);
     const down = await slicedOnce(scroller, body, text, place, `place${run}`);
     at.push(down.firstMs);
-    longestGapMs = Math.max(longestGapMs, down.gapMs);
     placeDriftPx = Math.max(placeDriftPx, down.driftPx);
-    body.replaceChildren();
-    forgetHighlights();
-    await nextPaint();
-    let start = performance.now();
-    body.innerHTML = renderTokens(parseTokens(normalizeSource(text), {}), {});
-    layout(body);
-    floor.push(performance.now() - start);
-    body.replaceChildren();
-    forgetHighlights();
-    await nextPaint();
-    start = performance.now();
-    renderDocumentBody(body, benchTarget(text, `whole${run}`));
-    layout(body);
-    whole.push(performance.now() - start);
+    for (const one of [fromTop, down]) {
+      longestGapMs = Math.max(longestGapMs, one.gapMs);
+      longestFrameMs = Math.max(longestFrameMs, one.frameMs);
+      longestSliceMs = Math.max(longestSliceMs, one.sliceMs);
+      if (one.filled) filled += 1;
+    }
+    floor.push(await floorOnce(body, text));
+    whole.push(await wholeOnce(body, text, `whole${run}`));
   }
+  body.replaceChildren();
   return {
     chars: text.length,
     topMs: median(top),
     placeMs: median(at),
+    filled,
+    screens: runs * 2,
+    longestFrameMs,
     longestGapMs,
+    longestSliceMs,
     completeMs: median(complete),
+    busyMs: median(busy),
     floorMs: median(floor),
     wholeMs: median(whole),
     placeDriftPx,

@@ -10,9 +10,12 @@ import {
 import { splitFrontMatter } from "./frontMatter";
 import { lineStarts } from "./textLines";
 import {
+  finishBlocks,
   frontMatterDetails,
   headingBase,
+  headingIds,
   normalizeSource,
+  parseBlocks,
   parseTokens,
   renderTokens,
   sanitiseToFragment,
@@ -201,15 +204,25 @@ export interface WholePlan {
   readonly structure: BlockStructure;
 }
 
-/** Parses the whole document once and cuts it into its groups; rendering a group is left to `html`. */
+/**
+ * Parses the document's block structure once and cuts it into its groups;
+ * the inline parse, highlighting and rendering of a group are left to
+ * `html`, so a first render in slices pays for the slices it has put in.
+ * The block stage collects every link definition before any group is
+ * finished, and the heading ids are given in document order up front: each
+ * group comes out as the whole parse would have made it. A document with
+ * footnotes is parsed whole at once (they are numbered across it).
+ */
 export function planWhole(content: string): WholePlan {
   const { fm, body: source, bodyLine } = splitFrontMatter(content);
   const text = normalizeSource(source);
   const env: RenderEnv = { sourceLineOffset: bodyLine };
-  const tokens = parseTokens(text, env);
+  const footnotes = FOOTNOTE_SYNTAX.test(text);
+  const tokens = footnotes ? parseTokens(text, env) : parseBlocks(text, env);
   const starts = lineStarts(text);
   const blocks = topLevelBlocks(tokens, starts.length);
   const plans = planGroups(blocks, (block) => sliceLines(text, starts, block.start, block.end));
+  const ids = footnotes ? null : headingIds(tokens, env);
   const groups: Group[] = [];
   const sizes: number[] = [];
   const renders: Array<() => string> = [];
@@ -227,14 +240,16 @@ export function planWhole(content: string): WholePlan {
   }
   for (const [index, plan] of plans.entries()) {
     const key: string = sliceLines(text, starts, plan.start, plan.end);
-    renders.push(() => renderTokens(tokens.slice(plan.from, plan.to), env));
+    const own = tokens.slice(plan.from, plan.to);
+    let finished: Token[] | null = ids ? null : own;
+    renders.push(() => renderTokens((finished ??= finishGroup(own, env, ids ?? new Map())), env));
     sizes.push(key.length);
     groups.push({
       key,
       start: plan.start + bodyLine,
       end: plan.end + bodyLine,
       pinned: WRITES_SOURCE_LINES.test(key),
-      headings: headingsOf(tokens, plan.from, plan.to),
+      headings: ids ? headingsAmong(own, ids) : headingsOf(tokens, plan.from, plan.to),
       last: index === plans.length - 1,
     });
   }
@@ -242,10 +257,34 @@ export function planWhole(content: string): WholePlan {
     groups,
     sizes,
     html: (index) => renders[index]?.() ?? "",
-    reusable: !FOOTNOTE_SYNTAX.test(text),
+    reusable: !footnotes,
     references: JSON.stringify(env.references ?? {}),
     structure: { text, starts, blocks, references: env.references ?? {} },
   };
+}
+
+/** The headings among a group's block tokens, with the ids the document gives them. */
+function headingsAmong(tokens: readonly Token[], ids: ReadonlyMap<Token, Heading>): Heading[] {
+  const headings: Heading[] = [];
+  for (const token of tokens) {
+    const heading = ids.get(token);
+    if (heading) headings.push(heading);
+  }
+  return headings;
+}
+
+/**
+ * Finishes a group's block tokens (see `finishBlocks`), once. The anchor
+ * plug-in, seeing only this group, numbers its headings from scratch; each
+ * gets the id the document gives it in its place.
+ */
+function finishGroup(tokens: Token[], env: RenderEnv, ids: ReadonlyMap<Token, Heading>): Token[] {
+  const finished = finishBlocks(tokens, { ...env, markdownItAnchor: { slugs: {} } });
+  for (const token of finished) {
+    const heading = token.type === "heading_open" ? ids.get(token) : undefined;
+    if (heading) token.attrSet("id", heading[1]);
+  }
+  return finished;
 }
 
 /**

@@ -114,6 +114,59 @@ export function parseBlocks(text: string, env: RenderEnv): Token[] {
   return tokens;
 }
 
+/**
+ * Runs the engine's rules that follow the block stage (the inline parse,
+ * links, task lists, emoji, heading ids, source lines) over block tokens
+ * `parseBlocks` gave with the same `env`, as a whole parse would have run
+ * them; gives the finished tokens. Each top-level block is finished on its
+ * own terms, so the blocks of a document can be finished a run at a time,
+ * in any order, once its block stage has collected the link definitions;
+ * only heading ids depend on the headings before (see `headingIds`).
+ */
+export function finishBlocks(tokens: Token[], env: RenderEnv): Token[] {
+  // The chain's first rules read the source and parse its blocks: with no
+  // source they add nothing, and the rest work on the tokens given.
+  const state = new md.core.State("", md, env);
+  state.tokens = tokens;
+  md.core.process(state);
+  return state.tokens;
+}
+
+/**
+ * The ids a whole parse gives the headings among block tokens, in document
+ * order (the anchor plug-in numbers repeated ones), by their opening token,
+ * with the base each id was made from. The headings are finished on copies,
+ * so the tokens themselves are left for `finishBlocks`.
+ */
+export function headingIds(tokens: readonly Token[], env: RenderEnv): Map<Token, readonly [string, string]> {
+  const opens: Token[] = [];
+  const copies: Token[] = [];
+  for (let i = 0; i + 2 < tokens.length; i += 1) {
+    const open = tokens[i] as Token;
+    if (open.type !== "heading_open") continue;
+    opens.push(open);
+    for (const token of [open, tokens[i + 1] as Token, tokens[i + 2] as Token]) {
+      const copy = Object.assign(Object.create(Object.getPrototypeOf(token) as object) as Token, token);
+      copy.attrs = token.attrs ? token.attrs.map(([name, value]) => [name, value] as [string, string]) : null;
+      copy.children = token.children ? [] : null;
+      copies.push(copy);
+    }
+  }
+  const ids = new Map<Token, readonly [string, string]>();
+  if (opens.length === 0) return ids;
+  const finished = finishBlocks(copies, { ...env, markdownItAnchor: { slugs: {} } });
+  let at = 0;
+  for (let i = 0; i < finished.length; i += 1) {
+    const token = finished[i] as Token;
+    if (token.type !== "heading_open") continue;
+    const id = token.attrGet("id");
+    const open = opens[at];
+    at += 1;
+    if (open && id !== null) ids.set(open, [headingBase(finished[i + 1]), String(id)]);
+  }
+  return ids;
+}
+
 /** Unsanitised HTML of tokens the engine parsed with the same `env`. */
 export function renderTokens(tokens: Token[], env: RenderEnv): string {
   return md.renderer.render(tokens, md.options, env);

@@ -1,7 +1,9 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { testTarget } from "../testing/renderTarget";
 import corpus from "./fixtures/xss-corpus.json";
+import DOMPurify from "dompurify";
 import { planWhole } from "./blockReuse";
+import { DOCUMENT_SANITISE, renderMarkdown } from "./pipeline";
 import { bodyComplete, fillingUntil, renderDocumentBody, startDocumentBody } from "./renderCycle";
 import { cutPieces, feedSlices, pieceOrder, type SlicedRender, type SliceStart } from "./slicedRender";
 
@@ -107,6 +109,80 @@ describe("the pieces of a sliced render", () => {
       { from: 1, to: 2 },
       { from: 2, to: 3 },
     ]);
+  });
+});
+
+// Headings that share a name, in nested blocks and with inline markup;
+// links to definitions further down; the rules that run after the inline parse.
+const HEADINGS = [
+  "# Notes",
+  "",
+  "See [the site][site] and https://example.com :tada:.",
+  "",
+  "## Notes",
+  "",
+  "- [ ] a task",
+  "- [x] done",
+  "",
+  "> ## Notes",
+  ">",
+  "> quoted",
+  "",
+  "- ## Notes `code` in a list",
+  "",
+  "## Notes-1",
+  "",
+  "## :rocket: *Launch* <b>now</b>",
+  "",
+  "> [!WARNING]",
+  "> Careful with [site].",
+  "",
+  "Inline $a+b$ math and <span>html</span>.",
+  "",
+  "## Notes",
+  "",
+  "[site]: https://example.org 'Site'",
+  "",
+].join("\n");
+
+/** The plan's groups rendered one by one and joined, sanitised as the engine's one-go render is. */
+function joined(text: string): string {
+  const plan = planWhole(text);
+  // Out of order, as slices go in: the reader's group first, then those below, then those above.
+  const middle = plan.groups.length >> 1;
+  const order = [...plan.groups.keys()].slice(middle).concat([...plan.groups.keys()].slice(0, middle));
+  const parts: string[] = [];
+  for (const index of order) parts[index] = plan.html(index);
+  return DOMPurify.sanitize(parts.join(""), DOCUMENT_SANITISE);
+}
+
+describe("a planned render", () => {
+  it.each([
+    ["headings, links defined below, task lists, emoji, alerts, math", HEADINGS],
+    ["front matter, raw HTML over blocks, footnotes", MIXED],
+    ["the same without footnotes", MIXED.replace("[^1]", "").replace("[^1]: The footnote.", "")],
+  ])("gives, group by group in any order, what the engine gives in one go: %s", (_, text) => {
+    expect(joined(text)).toBe(renderMarkdown(text));
+  });
+
+  it("renders each group once however often it is asked", () => {
+    const plan = planWhole(HEADINGS);
+    const first = plan.groups.map((_, index) => plan.html(index));
+    expect(plan.groups.map((_, index) => plan.html(index))).toEqual(first);
+    expect(plan.groups.flatMap((group) => group.headings.map(([, id]) => id))).toEqual([
+      "notes",
+      "notes-1",
+      "notes-2",
+      "notes-code-in-a-list",
+      "notes-1-1",
+      "launch-now",
+      "notes-3",
+    ]);
+  });
+
+  it.each(corpus)("gives the engine's one-go render of $kind: $payload", ({ payload }) => {
+    const text = `# Notes\n\nFirst [link][l].\n\n${payload}\n\n## Notes\n\nLast.\n\n[l]: https://example.com\n`;
+    expect(joined(text)).toBe(renderMarkdown(text));
   });
 });
 

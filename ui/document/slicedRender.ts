@@ -174,12 +174,19 @@ export class SlicedRender {
     this.step();
   }
 
-  /** Puts in further pieces until about `budgetMs` have gone (at least one); false once all are in. */
+  /**
+   * Puts in further pieces for at most about `budgetMs` (at least one): a
+   * piece is not started when one more like the last would run past it.
+   * False once all are in.
+   */
   next(budgetMs: number): boolean {
-    const until = performance.now() + budgetMs;
-    do this.step();
-    while (!this.finished && performance.now() < until);
-    return !this.finished;
+    const start = performance.now();
+    for (let now = start; ;) {
+      const from = now;
+      this.step();
+      now = performance.now();
+      if (this.finished || now - start + (now - from) >= budgetMs) return !this.finished;
+    }
   }
 
   private step(): void {
@@ -227,23 +234,37 @@ export class SlicedRender {
 /**
  * Feeds the rest of a sliced render: one slice of at most about `sliceMs`
  * after each painted frame, so input and painting go on between them and no
- * frame has more new blocks to lay out than one slice brought. `done` runs
- * once all are in; the returned function stops the feed (a newer render
- * supersedes this one).
+ * frame has more new blocks to lay out than one slice brought. `costs`
+ * hears each slice's own work and the time its frame took to lay it out and
+ * paint. `done` runs once all are in; the returned function stops the feed
+ * (a newer render supersedes this one).
  */
-export function feedSlices(render: SlicedRender, win: Window, done: () => void, sliceMs = 20): () => void {
+export function feedSlices(
+  render: SlicedRender,
+  win: Window,
+  done: () => void,
+  sliceMs = 20,
+  costs?: (work: number, frame: number) => void,
+): () => void {
   let frame = 0;
   let timer: ReturnType<typeof setTimeout> | undefined;
   let stopped = false;
-  // The frame callback runs before that frame is painted; the timer after it.
+  let work = -1;
+  let framed = 0;
+  // The frame callback runs before that frame's style, layout and paint; the timer after them.
   const afterPaint = () => {
     frame = win.requestAnimationFrame(() => {
+      framed = performance.now();
       timer = setTimeout(slice, 0);
     });
   };
   const slice = () => {
     if (stopped) return;
-    if (render.next(sliceMs)) afterPaint();
+    if (work >= 0) costs?.(work, performance.now() - framed);
+    const from = performance.now();
+    const more = render.next(sliceMs);
+    work = performance.now() - from;
+    if (more) afterPaint();
     else done();
   };
   if (render.done) done();
