@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { htmlByLine, parseStructure, reparseStructure, type BlockStructure } from "./blockParse";
+import { editLines, seededRandom } from "../testing/randomEdits";
 import { lineStarts } from "./textLines";
 import { mayHoldHtml } from "./rawHtmlScan";
 
@@ -68,11 +69,7 @@ const LINES = [
 
 describe("parsing the block structure where the text changed", () => {
   it("gives the whole parse's structure, or declines, after random edits anywhere", () => {
-    let seed = 11;
-    const next = (n: number) => {
-      seed = (seed * 1103515245 + 12345) % 2147483648;
-      return seed % n;
-    };
+    const next = seededRandom(11);
     let parts = 0;
     for (let round = 0; round < 40; round += 1) {
       const doc = Array.from({ length: 14 }, () => SNIPPETS[next(SNIPPETS.length)] as string).join("\n\n");
@@ -87,11 +84,7 @@ describe("parsing the block structure where the text changed", () => {
             : where === 1
               ? Math.max(0, lines.length - 1 - next(3))
               : next(lines.length + 1);
-        const action = next(3);
-        lines = [...lines];
-        if (action === 0 && lines.length > 1) lines.splice(Math.min(at, lines.length - 1), 1);
-        else if (action === 1) lines.splice(at, 0, LINES[next(LINES.length)] as string);
-        else lines[Math.min(at, lines.length - 1)] = LINES[next(LINES.length)] as string;
+        lines = editLines(lines, at, next, LINES);
         const text = lines.join("\n");
         const expected = whole(text);
         // The one search for raw HTML tells each block what a search of its own would.

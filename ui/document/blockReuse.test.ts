@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { editLines, seededRandom } from "../testing/randomEdits";
 import { testTarget } from "../testing/renderTarget";
 import { ChangeTracker } from "./changeTracker";
 import { FindSession } from "./findSession";
@@ -211,20 +212,11 @@ describe("a reload of the same document", () => {
       "",
       "",
     ];
-    let seed = 7;
-    const next = (n: number) => {
-      seed = (seed * 1103515245 + 12345) % 2147483648;
-      return seed % n;
-    };
+    const next = seededRandom(7);
     let lines = Array.from({ length: 40 }, () => pool[next(pool.length)] as string);
     const body = shown(lines.join("\n"));
     for (let step = 0; step < 60; step += 1) {
-      const at = next(lines.length + 1);
-      const action = next(3);
-      lines = [...lines];
-      if (action === 0 && lines.length > 1) lines.splice(at, 1);
-      else if (action === 1) lines.splice(at, 0, pool[next(pool.length)] as string);
-      else lines[Math.min(at, lines.length - 1)] = pool[next(pool.length)] as string;
+      lines = editLines(lines, next(lines.length + 1), next, pool);
       const text = lines.join("\n");
       reload(body, text);
       expect(body.innerHTML, `after step ${step}:\n${text}`).toBe(whole(text));
@@ -262,11 +254,7 @@ describe("a reload of the same document", () => {
       "[r]: /other",
       "title: x",
     ];
-    let seed = 5;
-    const next = (n: number) => {
-      seed = (seed * 1103515245 + 12345) % 2147483648;
-      return seed % n;
-    };
+    const next = seededRandom(5);
     const blocks = Array.from({ length: 24 }, () => snippets[next(snippets.length)] as string);
     let lines = `---\ntitle: notes\n---\n${blocks.join("\n\n")}\n`.split("\n");
     const body = shown(lines.join("\n"));
@@ -278,11 +266,7 @@ describe("a reload of the same document", () => {
           : where === 1
             ? Math.max(0, lines.length - 1 - next(4))
             : next(lines.length + 1);
-      const action = next(3);
-      lines = [...lines];
-      if (action === 0 && lines.length > 1) lines.splice(Math.min(at, lines.length - 1), 1);
-      else if (action === 1) lines.splice(at, 0, edits[next(edits.length)] as string);
-      else lines[Math.min(at, lines.length - 1)] = edits[next(edits.length)] as string;
+      lines = editLines(lines, at, next, edits);
       const text = lines.join("\n");
       reload(body, text);
       expect(body.innerHTML, `after step ${step}:\n${text}`).toBe(whole(text));
