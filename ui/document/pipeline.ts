@@ -9,10 +9,13 @@ import { addAlerts } from "./alerts";
 import { addFootnotes } from "./footnotes";
 import { splitFrontMatter } from "./frontMatter";
 import { highlightCode } from "./highlight";
+import { DOCUMENT_SANITISE, sanitiseToFragment } from "./sanitise";
 import { addMath } from "./math";
 import { addSourceLines, type RenderEnv } from "./sourceLines";
 import { addTagFilter } from "./tagFilter";
 import { wellFormed } from "./wellFormed";
+
+export { DOCUMENT_SANITISE, sanitiseToFragment };
 
 /** Told the name of each step of a render as it completes; the render benchmark times the steps with it. */
 export type PhaseMark = (phase: string) => void;
@@ -47,16 +50,6 @@ addMath(md);
 md.use(emoji, { shortcuts: {} });
 addSourceLines(md);
 
-// Form controls and dialogs have no business in a read-only document; the
-// sanitiser drops the elements and keeps their text in place. FORCE_BODY parses
-// the fragment as body content from its first character: otherwise a style
-// element at the very start of a document would land in the parser's head
-// and be lost.
-export const DOCUMENT_SANITISE = {
-  FORBID_TAGS: ["form", "button", "select", "textarea", "dialog"],
-  FORCE_BODY: true,
-};
-
 /** The anchor plug-in's own slug rule, made safe for text with lone surrogates. */
 function headingSlug(text: string): string {
   return encodeURIComponent(wellFormed(text).trim().toLowerCase().replace(/\s+/g, "-"));
@@ -76,10 +69,9 @@ export function renderMarkdown(text: string): string {
 export function renderMarkdownFragment(text: string, mark?: PhaseMark): DocumentFragment {
   const html = renderUnsafe(text);
   mark?.("markdown + highlight");
-  const fragment = DOMPurify.sanitize(html, { ...DOCUMENT_SANITISE, RETURN_DOM_FRAGMENT: true });
+  const fragment = sanitiseToFragment(html);
   mark?.("sanitise");
-  // The sanitiser gives nothing only for input the HTML parser cannot take, which rendered text never is.
-  return fragment ?? document.createDocumentFragment();
+  return fragment;
 }
 
 // The front-matter block and the rendered body, before sanitising.
@@ -170,12 +162,6 @@ export function headingIds(tokens: readonly Token[], env: RenderEnv): Map<Token,
 /** Unsanitised HTML of tokens the engine parsed with the same `env`. */
 export function renderTokens(tokens: Token[], env: RenderEnv): string {
   return md.renderer.render(tokens, md.options, env);
-}
-
-/** Sanitised nodes of rendered HTML, for the view. */
-export function sanitiseToFragment(html: string): DocumentFragment {
-  const fragment = DOMPurify.sanitize(html, { ...DOCUMENT_SANITISE, RETURN_DOM_FRAGMENT: true });
-  return fragment ?? document.createDocumentFragment();
 }
 
 /** The base a heading's id is made from before it is made unique (the anchor plug-in's rule). */

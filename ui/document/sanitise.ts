@@ -1,0 +1,175 @@
+import DOMPurify from "dompurify";
+
+// Form controls and dialogs have no business in a read-only document; the
+// sanitiser drops the elements and keeps their text in place. FORCE_BODY parses
+// the fragment as body content from its first character: otherwise a style
+// element at the very start of a document would land in the parser's head
+// and be lost.
+export const DOCUMENT_SANITISE = {
+  FORBID_TAGS: ["form", "button", "select", "textarea", "dialog"],
+  FORCE_BODY: true,
+};
+
+// Most of what reaches the sanitiser is the Markdown engine's own markup:
+// paragraphs, lists, tables, highlighted code, with a handful of attributes.
+// For that markup the sanitiser's walk over every node (dozens of checks and
+// expressions each, a text read of every text-only element) removes nothing,
+// and on a long document it costs as much as parsing and laying out the page.
+//
+// So the HTML is parsed exactly as the sanitiser parses it, into a document
+// that runs and loads nothing, and one cheap pass asks whether the tree holds
+// anything beyond that markup. Accepted only when every node is one the
+// sanitiser keeps as it is: elements from a short list of plain tags in their
+// usual namespaces, and attributes the sanitiser itself, set up as for the
+// document, approves one by one, with values it would not trim. Anything else
+// (a comment, an unknown tag, a style element, a foreign attribute or name
+// space) and the sanitiser runs over the same HTML as before. Either way
+// the page gets exactly the nodes the sanitiser would have given.
+
+const HTML_NS = "http://www.w3.org/1999/xhtml";
+const SVG_NS = "http://www.w3.org/2000/svg";
+
+// Plain elements without scripting, loading (but images, which the view's
+// image policy governs before they reach the page), raw text or odd parsing
+// of their own; each is one the sanitiser allows.
+const PLAIN_HTML = new Set([
+  "a",
+  "abbr",
+  "b",
+  "blockquote",
+  "br",
+  "caption",
+  "code",
+  "col",
+  "colgroup",
+  "dd",
+  "del",
+  "details",
+  "div",
+  "dl",
+  "dt",
+  "em",
+  "h1",
+  "h2",
+  "h3",
+  "h4",
+  "h5",
+  "h6",
+  "hr",
+  "i",
+  "img",
+  "input",
+  "ins",
+  "kbd",
+  "li",
+  "mark",
+  "ol",
+  "p",
+  "pre",
+  "q",
+  "s",
+  "samp",
+  "section",
+  "small",
+  "span",
+  "strong",
+  "sub",
+  "summary",
+  "sup",
+  "table",
+  "tbody",
+  "td",
+  "tfoot",
+  "th",
+  "thead",
+  "tr",
+  "u",
+  "ul",
+  "var",
+]);
+// The alerts' icons: an svg element in HTML, with shapes inside it.
+const PLAIN_SVG_CHILDREN = new Set(["path", "circle", "line", "polyline", "rect", "g"]);
+
+// Source-line attributes are on nearly every block: a run of digits in a
+// data attribute, which the sanitiser always keeps.
+const SOURCE_LINE_ATTRIBUTE = /^data-source-line(-end)?$/;
+const DIGITS = /^\d+$/;
+
+// A separate instance, fixed to the document's settings, to ask about single
+// attributes: the shared one is also used with other settings (formulas).
+const judge = DOMPurify(window);
+judge.setConfig(DOCUMENT_SANITISE);
+
+// The sanitiser's answers for the attributes seen most (classes of highlighted
+// code, alignments, icon shapes) are the same every time; kept for a while.
+const MEMO_LIMIT = 20_000;
+let memo = new Map<string, boolean>();
+
+function attributeKept(tag: string, name: string, value: string): boolean {
+  if (SOURCE_LINE_ATTRIBUTE.test(name)) return DIGITS.test(value);
+  // The sanitiser trims every value it keeps (but `value` attributes): a value
+  // it would rewrite is not one it keeps as it is.
+  if (name !== "value" && value.trim() !== value) return false;
+  const key = `${tag} ${name} ${value}`;
+  let kept = memo.get(key);
+  if (kept === undefined) {
+    kept = judge.isValidAttribute(tag, name, value);
+    if (memo.size >= MEMO_LIMIT) memo = new Map();
+    memo.set(key, kept);
+  }
+  return kept;
+}
+
+function elementKept(element: Element): boolean {
+  const tag = element.localName;
+  const space = element.namespaceURI;
+  if (space === HTML_NS) {
+    // The parser never puts an HTML element inside the shapes allowed below; asked all the same.
+    if (!PLAIN_HTML.has(tag) || (element.parentElement?.namespaceURI ?? HTML_NS) !== HTML_NS) return false;
+  } else if (space === SVG_NS) {
+    const parent = element.parentElement?.namespaceURI ?? HTML_NS;
+    if (tag === "svg" ? parent !== HTML_NS : parent !== SVG_NS || !PLAIN_SVG_CHILDREN.has(tag)) return false;
+  } else return false;
+  const attributes = element.attributes;
+  for (let index = 0; index < attributes.length; index += 1) {
+    const attribute = attributes[index] as Attr;
+    if (attribute.namespaceURI !== null) return false;
+    if (!attributeKept(tag, attribute.name.toLowerCase(), attribute.value)) return false;
+  }
+  return true;
+}
+
+/** Whether everything under `root` is plain markup the sanitiser would keep exactly as it is. */
+export function isPlainMarkup(root: Element): boolean {
+  // Comments, processing instructions and CDATA sections come only from raw HTML.
+  const walker = root.ownerDocument.createTreeWalker(
+    root,
+    NodeFilter.SHOW_COMMENT | NodeFilter.SHOW_PROCESSING_INSTRUCTION | NodeFilter.SHOW_CDATA_SECTION,
+  );
+  if (walker.nextNode()) return false;
+  const elements = root.getElementsByTagName("*");
+  for (let index = 0; index < elements.length; index += 1) {
+    if (!elementKept(elements[index] as Element)) return false;
+  }
+  return true;
+}
+
+/** Parses HTML as the sanitiser does (body content from the first character), in a document that runs and loads nothing. */
+function parseInert(html: string): HTMLElement {
+  const parsed = new DOMParser().parseFromString(`<remove></remove>${html}`, "text/html");
+  parsed.body.firstChild?.remove();
+  return parsed.body;
+}
+
+/** Sanitised nodes of rendered HTML, for the view; the nodes belong to an inert document until inserted. */
+export function sanitiseToFragment(html: string): DocumentFragment {
+  const body = parseInert(html);
+  if (isPlainMarkup(body)) {
+    const fragment = body.ownerDocument.createDocumentFragment();
+    while (body.firstChild) fragment.appendChild(body.firstChild);
+    return fragment;
+  }
+  const fragment = DOMPurify.sanitize(html, { ...DOCUMENT_SANITISE, RETURN_DOM_FRAGMENT: true });
+  // The sanitiser gives nothing only for input the HTML parser cannot take, which rendered text never is.
+  return fragment ?? document.createDocumentFragment();
+}
