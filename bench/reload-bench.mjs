@@ -71,7 +71,10 @@ try {
     `    longest wait of a zero-delay timer (input's wait)                   ${ms(f.longestGapMs)}   (aim: at most 50 ms)`,
   );
   console.log(
-    `    of which one slice's own work at most (not its layout)              ${ms(f.longestSliceMs)}`,
+    `    one slice's own work at most (not its layout)                       ${ms(f.longestSliceMs)}`,
+  );
+  console.log(
+    `    one piece's own work at most (a task of its own; what input waits)  ${ms(f.longestPieceMs)}`,
   );
   console.log(
     `  the place's block moved on screen meanwhile (worst run)              ${f.placeDriftPx.toFixed(1).padStart(6)} px`,

@@ -140,6 +140,8 @@ export interface FirstScreenTimings {
   readonly longestGapMs: number;
   /** Of that, the longest one slice's own work took (render, sanitise, passes, insert; not the frame's layout). */
   readonly longestSliceMs: number;
+  /** The longest one piece of a slice took, a task of its own: the most a key or a click waited for the render. */
+  readonly longestPieceMs: number;
   /** Text arrived → all of it in, laid out and painted, read from the top (median). */
   readonly completeMs: number;
   /** Of that, the main thread's work: the first screen, the slices and the frames that laid them out (median). */
@@ -212,6 +214,7 @@ async function slicedOnce(
   gapMs: number;
   frameMs: number;
   sliceMs: number;
+  pieceMs: number;
   driftPx: number;
 }> {
   await blank(body);
@@ -254,23 +257,32 @@ async function slicedOnce(
   };
   setTimeout(tick, 0);
   requestAnimationFrame(frame);
-  // The slices' own work, apart from the style and layout of the frames after them.
+  // The pieces' own work, apart from the style and layout of the frames
+  // after them: each piece is a task of its own, so the longest is what input
+  // waits for at most; a slice is the run of pieces between two frames.
+  let pieceMs = 0;
   let sliceMs = 0;
+  let worked = 0;
   if (render) {
     const next = render.next.bind(render);
     render.next = (budget: number) => {
       const from = performance.now();
       const more = next(budget);
       const took = performance.now() - from;
-      sliceMs = Math.max(sliceMs, took);
+      pieceMs = Math.max(pieceMs, took);
+      worked += took;
       return more;
     };
   }
-  // The main thread's work for the render: the first screen, then each
-  // slice's own work and the style, layout and paint of the frame after it.
-  let busyMs = firstMs;
-  const cost = (work: number, frame: number) => (busyMs += work + frame);
+  // The main thread's work for the render: the first screen, then the
+  // pieces' own work and the style, layout and paint of the frames between.
+  let framesMs = 0;
+  const cost = (work: number, frame: number) => {
+    sliceMs = Math.max(sliceMs, work);
+    framesMs += frame;
+  };
   if (render) await new Promise<void>((resolve) => feedSlices(render, window, resolve, undefined, cost));
+  let busyMs = firstMs + worked + framesMs;
   const last = performance.now();
   layout(body);
   await nextPaint();
@@ -278,7 +290,7 @@ async function slicedOnce(
   busyMs += performance.now() - last;
   probing = false;
   const driftPx = Math.abs((anchor?.getBoundingClientRect().top ?? 0) - anchorTop);
-  return { firstMs, filled, completeMs, busyMs, gapMs, frameMs, sliceMs, driftPx };
+  return { firstMs, filled, completeMs, busyMs, gapMs, frameMs, sliceMs, pieceMs, driftPx };
 }
 
 /**
@@ -304,6 +316,7 @@ export async function measureFirstScreen(
   let longestGapMs = 0;
   let longestFrameMs = 0;
   let longestSliceMs = 0;
+  let longestPieceMs = 0;
   let placeDriftPx = 0;
   let filled = 0;
   for (let run = 0; run < runs; run += 1) {
@@ -318,6 +331,7 @@ export async function measureFirstScreen(
       longestGapMs = Math.max(longestGapMs, one.gapMs);
       longestFrameMs = Math.max(longestFrameMs, one.frameMs);
       longestSliceMs = Math.max(longestSliceMs, one.sliceMs);
+      longestPieceMs = Math.max(longestPieceMs, one.pieceMs);
       if (one.filled) filled += 1;
     }
     floor.push(await floorOnce(body, text));
@@ -333,6 +347,7 @@ export async function measureFirstScreen(
     longestFrameMs,
     longestGapMs,
     longestSliceMs,
+    longestPieceMs,
     completeMs: median(complete),
     busyMs: median(busy),
     floorMs: median(floor),

@@ -143,6 +143,8 @@ export class SlicedRender {
   private readonly owner: Array<readonly [Node, Group]> = [];
   // The first node of the slice painted first: slices above it go in before it.
   private seam: Node | null = null;
+  // A piece made and waiting to go in above the reader.
+  private pending: (() => void) | null = null;
   private finished = false;
 
   constructor(
@@ -190,6 +192,13 @@ export class SlicedRender {
   }
 
   private step(): void {
+    const pending = this.pending;
+    if (pending) {
+      this.pending = null;
+      pending();
+      if (this.queue.length === 0) this.finish();
+      return;
+    }
     const item = this.queue.shift();
     if (!item) {
       this.finish();
@@ -203,13 +212,22 @@ export class SlicedRender {
     const { fragment, owner } = slice;
     this.hooks.prepare(fragment);
     const nodes = Array.from(fragment.childNodes);
-    if (item.above) this.hooks.above(() => this.body.insertBefore(fragment, this.seam));
-    else {
-      this.seam ??= nodes[0] ?? null;
-      this.body.append(fragment);
+    const place = () => {
+      if (item.above) this.hooks.above(() => this.body.insertBefore(fragment, this.seam));
+      else {
+        this.seam ??= nodes[0] ?? null;
+        this.body.append(fragment);
+      }
+      this.owner.push(...owner);
+      this.hooks.placed(nodes);
+    };
+    // A piece above the reader is laid out at once, to keep the view still,
+    // which costs about as much as making it: that goes in as a step of its own.
+    if (item.above) {
+      this.pending = place;
+      return;
     }
-    this.owner.push(...owner);
-    this.hooks.placed(nodes);
+    place();
     if (this.queue.length === 0) this.finish();
   }
 
@@ -233,11 +251,12 @@ export class SlicedRender {
 
 /**
  * Feeds the rest of a sliced render: one slice of at most about `sliceMs`
- * after each painted frame, so input and painting go on between them and no
- * frame has more new blocks to lay out than one slice brought. `costs`
- * hears each slice's own work and the time its frame took to lay it out and
- * paint. `done` runs once all are in; the returned function stops the feed
- * (a newer render supersedes this one).
+ * after each painted frame, so painting goes on between them and no frame
+ * has more new blocks to lay out than one slice brought. A slice is a run of
+ * pieces, each a task of its own, so a key or a click waits for one piece at
+ * most, not for the slice. `costs` hears each slice's own work and the time
+ * its frame took to lay it out and paint. `done` runs once all are in; the
+ * returned function stops the feed (a newer render supersedes this one).
  */
 export function feedSlices(
   render: SlicedRender,
@@ -251,6 +270,7 @@ export function feedSlices(
   let stopped = false;
   let work = -1;
   let framed = 0;
+  let began = 0;
   // The frame callback runs before that frame's style, layout and paint; the timer after them.
   const afterPaint = () => {
     frame = win.requestAnimationFrame(() => {
@@ -261,11 +281,21 @@ export function feedSlices(
   const slice = () => {
     if (stopped) return;
     if (work >= 0) costs?.(work, performance.now() - framed);
+    work = 0;
+    began = performance.now();
+    piece();
+  };
+  // One piece; another follows in this frame's share while one more like it fits.
+  // (A frame's callbacks reset the timers' nesting, so the few in a share are never held back.)
+  const piece = () => {
+    if (stopped) return;
     const from = performance.now();
-    const more = render.next(sliceMs);
-    work = performance.now() - from;
-    if (more) afterPaint();
-    else done();
+    const more = render.next(0);
+    const now = performance.now();
+    work += now - from;
+    if (!more) done();
+    else if (now - began + (now - from) < sliceMs) timer = setTimeout(piece, 0);
+    else afterPaint();
   };
   if (render.done) done();
   else afterPaint();
