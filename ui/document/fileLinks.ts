@@ -24,18 +24,18 @@ export function linkFileNames(body: ParentNode & Node, docPath: string, roots: r
   }
 }
 
-// Text nodes that may hold a name, skipping excluded subtrees whole: code
-// blocks alone hold most of a long document's text nodes.
+// Text nodes that may hold a name and sit in no excluded element. The text
+// test comes first and rules out nearly every node, so only those few look
+// at their ancestors: no script runs for each element of a long document.
 function collectTextNodes(body: Node): Text[] {
   const doc = body.ownerDocument ?? document;
-  const walker = doc.createTreeWalker(body, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT, (node) => {
-    if (node.nodeType === Node.ELEMENT_NODE) {
-      return (node as Element).matches(EXCLUDED) ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_SKIP;
-    }
-    return MAY_HOLD_NAME.test((node as Text).data) ? NodeFilter.FILTER_ACCEPT : NodeFilter.FILTER_SKIP;
-  });
+  const walker = doc.createTreeWalker(body, NodeFilter.SHOW_TEXT);
   const nodes: Text[] = [];
-  for (let node = walker.nextNode(); node; node = walker.nextNode()) nodes.push(node as Text);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    if (!MAY_HOLD_NAME.test((node as Text).data)) continue;
+    const excluded = node.parentElement?.closest(EXCLUDED);
+    if (!excluded || !body.contains(excluded)) nodes.push(node as Text);
+  }
   return nodes;
 }
 
