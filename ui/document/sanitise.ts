@@ -92,7 +92,8 @@ const PLAIN_SVG_CHILDREN = new Set(["path", "circle", "line", "polyline", "rect"
 
 // Source-line attributes are on nearly every block: a run of digits in a
 // data attribute, which the sanitiser always keeps.
-const SOURCE_LINE_ATTRIBUTE = /^data-source-line(-end)?$/;
+const SOURCE_LINE = "data-source-line";
+const SOURCE_LINE_END = "data-source-line-end";
 const DIGITS = /^\d+$/;
 
 // A separate instance, fixed to the document's settings, to ask about single
@@ -101,21 +102,29 @@ const judge = DOMPurify(window);
 judge.setConfig(DOCUMENT_SANITISE);
 
 // The sanitiser's answers for the attributes seen most (classes of highlighted
-// code, alignments, icon shapes) are the same every time; kept for a while.
+// code, alignments, icon shapes) are the same every time; kept for a while,
+// by tag, then name, then value.
 const MEMO_LIMIT = 20_000;
-let memo = new Map<string, boolean>();
+let memo = new Map<string, Map<string, Map<string, boolean>>>();
+let memoSize = 0;
 
 function attributeKept(tag: string, name: string, value: string): boolean {
-  if (SOURCE_LINE_ATTRIBUTE.test(name)) return DIGITS.test(value);
-  // The sanitiser trims every value it keeps (but `value` attributes): a value
-  // it would rewrite is not one it keeps as it is.
-  if (name !== "value" && value.trim() !== value) return false;
-  const key = `${tag} ${name} ${value}`;
-  let kept = memo.get(key);
+  if (name === SOURCE_LINE || name === SOURCE_LINE_END) return DIGITS.test(value);
+  let names = memo.get(tag);
+  if (!names) memo.set(tag, (names = new Map<string, Map<string, boolean>>()));
+  let values = names.get(name);
+  if (!values) names.set(name, (values = new Map<string, boolean>()));
+  let kept = values.get(value);
   if (kept === undefined) {
-    kept = judge.isValidAttribute(tag, name, value);
-    if (memo.size >= MEMO_LIMIT) memo = new Map();
-    memo.set(key, kept);
+    // The sanitiser trims every value it keeps (but `value` attributes): a
+    // value it would rewrite is not one it keeps as it is.
+    kept = (name === "value" || value.trim() === value) && judge.isValidAttribute(tag, name, value);
+    if (memoSize >= MEMO_LIMIT) {
+      memo = new Map();
+      memoSize = 0;
+    }
+    values.set(value, kept);
+    memoSize += 1;
   }
   return kept;
 }
@@ -130,11 +139,12 @@ function elementKept(element: Element): boolean {
     const parent = element.parentElement?.namespaceURI ?? HTML_NS;
     if (tag === "svg" ? parent !== HTML_NS : parent !== SVG_NS || !PLAIN_SVG_CHILDREN.has(tag)) return false;
   } else return false;
+  if (!element.hasAttributes()) return true;
   const attributes = element.attributes;
   for (let index = 0; index < attributes.length; index += 1) {
     const attribute = attributes[index] as Attr;
-    if (attribute.namespaceURI !== null) return false;
-    if (!attributeKept(tag, attribute.name.toLowerCase(), attribute.value)) return false;
+    // The parser gives HTML attributes in lower case; the sanitiser judges names in lower case.
+    if (attribute.namespaceURI !== null || !attributeKept(tag, attribute.name, attribute.value)) return false;
   }
   return true;
 }
