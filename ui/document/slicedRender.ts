@@ -254,7 +254,9 @@ export class SlicedRender {
  * after each painted frame, so painting goes on between them and no frame
  * has more new blocks to lay out than one slice brought. A slice is a run of
  * pieces, each a task of its own, so a key or a click waits for one piece at
- * most, not for the slice. `costs` hears each slice's own work and the time
+ * most, not for the slice; the share is then set by how often frames come
+ * (each frame lays out the whole body, whose cost grows as it fills), and
+ * about 30 ms and the frame after it keep them under 50 ms apart. `costs` hears each slice's own work and the time
  * its frame took to lay it out and paint. `done` runs once all are in; the
  * returned function stops the feed (a newer render supersedes this one).
  */
@@ -262,7 +264,7 @@ export function feedSlices(
   render: SlicedRender,
   win: Window,
   done: () => void,
-  sliceMs = 20,
+  sliceMs = 30,
   costs?: (work: number, frame: number) => void,
 ): () => void {
   let frame = 0;
