@@ -24,7 +24,9 @@ export const DOCUMENT_SANITISE = {
 // document, approves one by one, with values it would not trim. Anything else
 // (a comment, an unknown tag, a style element, a foreign attribute or name
 // space) and the sanitiser runs over the same HTML as before. Either way
-// the page gets exactly the nodes the sanitiser would have given.
+// the page gets exactly the nodes the sanitiser would have given. (The
+// document sanitiser runs without hooks; one added there would have to be
+// asked here too.)
 
 const HTML_NS = "http://www.w3.org/1999/xhtml";
 const SVG_NS = "http://www.w3.org/2000/svg";
