@@ -209,11 +209,14 @@ export function startDocumentBody(
 ): SlicedRender | null {
   const { content, reuseKey } = target;
   if (content.length < (slicing.threshold ?? SLICE_THRESHOLD)) {
+    // Another document now fills the body: a long one shown again later is sliced as ever.
+    slicedRenders.delete(body);
     renderDocumentBody(body, target);
     return null;
   }
   const prepare = preparer(target);
   if (reuseKey !== undefined && updateInPlace(body, content, reuseKey, prepare)) {
+    slicedRenders.delete(body);
     copyButtonsOn(body, target);
     return null;
   }

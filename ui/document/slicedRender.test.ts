@@ -251,6 +251,17 @@ describe("a sliced first render", () => {
     expect(startDocumentBody(body, testTarget(next, "other file"), slicing)).not.toBeNull();
   });
 
+  it("slices a long file shown again after a short one took its place before its slices were all in", () => {
+    const { body } = sliced(MIXED, null);
+    const slicing = { start: null, above: (insert: () => void) => insert(), threshold: 200, sizes: TINY };
+    expect(startDocumentBody(body, testTarget("# Short\n", "short file"), slicing)).toBeNull();
+    // The reader went back to the long file: not a rewrite arriving while it filled.
+    const render = startDocumentBody(body, testTarget(MIXED, "same file"), slicing);
+    expect(render).not.toBeNull();
+    while (render?.next(0));
+    expect(body.innerHTML).toBe(whole(MIXED));
+  });
+
   it.each(corpus)("keeps out $kind: $payload", ({ payload }) => {
     const text = `# Notes\n\nFirst paragraph.\n\n${payload}\n\nA paragraph.\n\nAnother paragraph.\n\nLast paragraph.\n`;
     // Starting at the payload's line puts slices in below it and above it.
