@@ -4,7 +4,9 @@
 //   - time from spawn to the page's first message reaching the host: the floor's
 //     one message, and Lumvar's first bridge call answered (the host prints both
 //     with a CLOCK_MONOTONIC timestamp, Lumvar under LUMVAR_STARTUP_MARKS=1), and
-//     the marks both print on the way (see host/platform/startup_marks.h);
+//     the marks both print on the way (see host/platform/startup_marks.h). Both
+//     pages send theirs from their first script, before any layout or paint:
+//     Lumvar's is the read of the stored settings and session its restore uses;
 //   - time to the first frame with the page's content painted ("painted"), which
 //     is what the reader sees;
 //   - PSS of the whole process tree (the program, WebKit's web and network
@@ -193,9 +195,9 @@ console.log(`  (aims: ready at most 1.25x the floor; PSS at most the floor + 50 
 // where it is spent: starting the process and its libraries; building and
 // showing the window (Lumvar: its application, web context, menus and saved
 // placement); the web process starting and the page's first bytes; the page
-// itself (the floor: one inline script; Lumvar: its script, the first render
-// and frame, the first bridge call answered); and, beside ready, the first
-// frame with the page's content.
+// itself (the floor: one inline script; Lumvar: its script up to the first
+// bridge call answered); and, beside ready, the first frame with the page's
+// content (Lumvar: the script, React's first render, style, layout and paint).
 const phases = [
   ["spawn -> main", null, "main"],
   ["main -> window", "main", "window"],
