@@ -2,10 +2,13 @@
 // a bare GTK window with one WebKitGTK view whose page posts one script message)
 // and Lumvar are launched alternately, N times each, in one run. For each launch:
 //   - time from spawn to the page's first message reaching the host: the floor's
-//     one message, and Lumvar's first bridge call answered, which its page makes
-//     once its first render is committed (the host prints both with a
-//     CLOCK_MONOTONIC timestamp, Lumvar under LUMVAR_STARTUP_MARKS=1), and the
-//     marks both print on the way (see host/platform/startup_marks.h);
+//     one message, and Lumvar's first bridge call answered (the host prints both
+//     with a CLOCK_MONOTONIC timestamp, Lumvar under LUMVAR_STARTUP_MARKS=1), and
+//     the marks both print on the way (see host/platform/startup_marks.h). Both
+//     pages send theirs from their first script, before any layout or paint:
+//     Lumvar's is the read of the stored settings and session its restore uses;
+//   - time to the first frame with the page's content painted ("painted"), which
+//     is what the reader sees;
 //   - PSS of the whole process tree (the program, WebKit's web and network
 //     processes and anything else it started), read from /proc/PID/smaps_rollup
 //     once the launch has settled.
@@ -192,14 +195,16 @@ console.log(`  (aims: ready at most 1.25x the floor; PSS at most the floor + 50 
 // where it is spent: starting the process and its libraries; building and
 // showing the window (Lumvar: its application, web context, menus and saved
 // placement); the web process starting and the page's first bytes; the page
-// itself (the floor: one inline script; Lumvar: its script, the first render
-// and frame, the first bridge call answered).
+// itself (the floor: one inline script; Lumvar: its script up to the first
+// bridge call answered); and, beside ready, the first frame with the page's
+// content (Lumvar: the script, React's first render, style, layout and paint).
 const phases = [
   ["spawn -> main", null, "main"],
   ["main -> window", "main", "window"],
   ["window -> started", "window", "started"],
   ["started -> committed", "started", "committed"],
   ["committed -> ready", "committed", "ready"],
+  ["committed -> painted", "committed", "painted"],
 ];
 console.log(`phases (medians of each launch's differences, ms):`);
 console.log(`  ${"".padEnd(22)}${programs.map((p) => p.name.padStart(20)).join("")}`);

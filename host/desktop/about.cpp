@@ -2,22 +2,21 @@
 
 #include <gtk/gtk.h>
 
-#include <string_view>
+#include <span>
 
 #include "core/app_info.h"
 #include "platform/gobject_ptr.h"
 
 namespace lumvar {
 
-// The icon's SVG text, generated into the build from packaging/.
-extern const std::string_view kAppIconSvg;
+// The icon as PNG bytes, drawn from packaging/ at build time (at the size
+// about.h names).
+extern const std::span<const unsigned char> kAppIconPng;
 
-GdkPixbuf* new_app_icon(int size) {
-  auto loader = GObjectPtr<GdkPixbufLoader>::adopt(gdk_pixbuf_loader_new_with_type("svg", nullptr));
+GdkPixbuf* new_app_icon() {
+  auto loader = GObjectPtr<GdkPixbufLoader>::adopt(gdk_pixbuf_loader_new_with_type("png", nullptr));
   if (!loader) return nullptr;
-  gdk_pixbuf_loader_set_size(loader.get(), size, size);
-  const auto* bytes = reinterpret_cast<const guchar*>(kAppIconSvg.data());
-  const bool written = gdk_pixbuf_loader_write(loader.get(), bytes, kAppIconSvg.size(), nullptr) != FALSE;
+  const bool written = gdk_pixbuf_loader_write(loader.get(), kAppIconPng.data(), kAppIconPng.size(), nullptr) != FALSE;
   const bool closed = gdk_pixbuf_loader_close(loader.get(), nullptr) != FALSE;
   GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
   return pixbuf ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr;
@@ -29,7 +28,7 @@ void show_about_dialog(GtkWindow* parent) {
   gtk_about_dialog_set_program_name(about, kProductName);
   gtk_about_dialog_set_version(about, kVersion);
   gtk_about_dialog_set_copyright(about, "© 2025 The Lumvar developers");
-  auto icon = GObjectPtr<GdkPixbuf>::adopt(new_app_icon(128));
+  auto icon = GObjectPtr<GdkPixbuf>::adopt(new_app_icon());
   if (icon) {
     gtk_about_dialog_set_logo(about, icon.get());
   } else {

@@ -4,10 +4,10 @@
 
 namespace lumvar {
 
-// The application's icon drawn from the copy built into the executable, so
-// it shows even when Lumvar runs from its build folder; null if the image
-// cannot be drawn. The caller owns the reference.
-GdkPixbuf* new_app_icon(int size);
+// The application's icon at 128 pixels from the copy built into the
+// executable, so it shows even when Lumvar runs from its build folder; null
+// if the image cannot be decoded. The caller owns the reference.
+GdkPixbuf* new_app_icon();
 
 // The standard About window: name, version, copyright line and icon.
 void show_about_dialog(GtkWindow* parent);

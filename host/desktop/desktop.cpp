@@ -34,7 +34,7 @@ void register_menu_commands(DesktopState& desktop) {
 // into the executable stands in.
 void set_window_icon(GtkWindow* window) {
   if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), kApplicationId)) return;
-  auto icon = GObjectPtr<GdkPixbuf>::adopt(new_app_icon(128));
+  auto icon = GObjectPtr<GdkPixbuf>::adopt(new_app_icon());
   if (icon) gtk_window_set_icon(window, icon.get());
 }
 

@@ -8,9 +8,13 @@
 
 namespace lumvar {
 
-void mark_startup(const char* name) {
+bool startup_marks_enabled() {
   static const bool enabled = g_strcmp0(g_getenv("LUMVAR_STARTUP_MARKS"), "1") == 0;
-  if (!enabled) return;
+  return enabled;
+}
+
+void mark_startup(const char* name) {
+  if (!startup_marks_enabled()) return;
   // Main-thread only, like every caller: the marks are taken on the GTK loop.
   static std::set<std::string> seen;
   if (!seen.insert(name).second) return;

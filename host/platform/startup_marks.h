@@ -17,11 +17,17 @@ namespace lumvar {
 //   "page"      the engine asks for the UI page
 //   "committed" the page's first bytes are in
 //   "script"    the engine asks for the page's first script
-//   "call"      the page's first bridge call arrives (made once its first
-//               render is committed)
+//   "call"      the page's first bridge call arrives: the read of the stored
+//               settings (then the session), which the entry module asks for
+//               before React's first render and the restore uses
 //   "ready"     that call is answered
-// The floor program in bench/ prints main, window, started, committed and ready
-// at the same points.
+//   "painted"   the page's first frame with the window's content in it is out
+//               (shell/startup_paint_mark.h)
+// The floor program in bench/ prints main, window, started, committed, ready
+// and painted at the same points.
 void mark_startup(const char* name);
+
+// Whether the marks are printed at all, for work done only to take one.
+bool startup_marks_enabled();
 
 }  // namespace lumvar

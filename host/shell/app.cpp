@@ -20,6 +20,7 @@
 #include "shell/main_window.h"
 #include "shell/page_bridge.h"
 #include "shell/shell_operations.h"
+#include "shell/startup_paint_mark.h"
 #include "shell/ui_scheme.h"
 #include "shell/window_operations.h"
 #include "store/store_commands.h"
@@ -79,6 +80,7 @@ void ensure_window(App& app) {
   g_signal_connect(app.shell.view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   app.bridge = std::make_unique<PageBridge>(app.dispatcher, app.shell.view, app.texts);
   app.shell.events = app.bridge.get();
+  install_startup_paint_mark(app.shell.view);
   // The web process starts with the load, so the load goes first and the rest
   // of the window is built while it starts; the page's first call can only
   // arrive once this returns to the loop, when every command is in place.

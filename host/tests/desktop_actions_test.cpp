@@ -20,6 +20,7 @@
 
 #include "core/app_state.h"
 #include "core/asset_scope.h"
+#include "desktop/about.h"
 #include "desktop/system_actions.h"
 #include "files/roots.h"
 #include "files_test_fixture.h"
@@ -339,6 +340,23 @@ TEST_F(SystemActions, RevealAsksTheFileManagerToShowTheItemAndFallsBackWhenItRef
   EXPECT_EQ(text_of(reveal_in_finder(state, bus.get(), document)), "null");
   EXPECT_EQ(manager.calls().size(), 2u);
   EXPECT_EQ(started(1), (std::set<Record>{{"file-manager", docs.path("notes")}}));
+}
+
+// The window's and the About box's icon is the PNG drawn from packaging/ at
+// build time: it must decode, at its size, and not be empty.
+TEST(AppIcon, TheBuiltInIconDecodesToA128PixelSquareThatIsNotBlank) {
+  auto icon = GObjectPtr<GdkPixbuf>::adopt(new_app_icon());
+  ASSERT_NE(icon.get(), nullptr);
+  EXPECT_EQ(gdk_pixbuf_get_width(icon.get()), 128);
+  EXPECT_EQ(gdk_pixbuf_get_height(icon.get()), 128);
+  ASSERT_TRUE(gdk_pixbuf_get_has_alpha(icon.get()));
+  const guchar* pixels = gdk_pixbuf_read_pixels(icon.get());
+  const int stride = gdk_pixbuf_get_rowstride(icon.get());
+  int opaque = 0;
+  for (int y = 0; y < 128; ++y) {
+    for (int x = 0; x < 128; ++x) opaque += pixels[(y * stride) + (x * 4) + 3] == 255 ? 1 : 0;
+  }
+  EXPECT_GT(opaque, 128 * 128 / 4);
 }
 
 }  // namespace

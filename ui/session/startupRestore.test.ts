@@ -4,6 +4,7 @@ import { createAppStore, type AppStore } from "../app/store";
 import { getLocale, setLocale } from "../i18n/i18n";
 import { installFakeHost, type FakeHost } from "../testing/fakeHost";
 import { runStartupRestore } from "./startupRestore";
+import { startStartupReads } from "./startupReads";
 import type { SettingsRecord } from "../settings/settingsRecord";
 
 let host: FakeHost;
@@ -26,6 +27,9 @@ async function restore(width = 1400) {
     showInRight: (path) => showInRight(store, path),
   });
 }
+
+/** Lets the fake host's answers to calls already made arrive. */
+const answered = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 const listed = () =>
   store.state.openFiles.map((e) => `${e.path}${e.preview ? "?" : ""}${e.missing ? "!" : ""}`);
@@ -189,21 +193,26 @@ describe("start-up restore", () => {
     expect(notices).toEqual([]);
   });
 
+  const settingsFailure =
+    "Failed to load settings.json: the text is not a JSON object. The file was kept as /d/settings.json.unreadable";
+  const sessionFailure =
+    "Failed to load session.json: Permission denied (os error 13). The file was kept as /d/session.json.unreadable";
   it.each([
-    [
-      "load_settings",
-      "Failed to load settings.json: the text is not a JSON object. The file was kept as /d/settings.json.unreadable",
-    ],
-    [
-      "load_session",
-      "Failed to load session.json: Permission denied (os error 13). The file was kept as /d/session.json.unreadable",
-    ],
+    ["load_settings", "at the restore", settingsFailure],
+    ["load_session", "at the restore", sessionFailure],
+    ["load_settings", "before the first render", settingsFailure],
+    ["load_session", "before the first render", sessionFailure],
   ])(
-    "a %s that fails costs only that file: one notice, and the other still restores",
-    async (command, error) => {
+    "a %s that fails costs only that file (read %s): one notice, and the other still restores",
+    async (command, when, error) => {
       host.stored.settings = settingsText({ theme: "dark" });
       host.stored.session = sessionText({ roots: ["/w/notes"], openFiles: ["/w/notes/a.md"] });
       host.fail.set(command, error);
+      if (when === "before the first render") {
+        // Failed and settled before the restore looks: no unhandled rejection, the same notice.
+        startStartupReads();
+        await answered();
+      }
       await restore();
       expect(notices).toEqual([`error: ${error}`]);
       const settingsLost = command === "load_settings";
@@ -212,6 +221,28 @@ describe("start-up restore", () => {
       expect(store.state.startupDone).toBe(true);
     },
   );
+
+  it("restores from the reads started before the first render, without asking again, and only once", async () => {
+    host.stored.settings = settingsText({ theme: "dark" });
+    host.stored.session = sessionText({ roots: ["/w/notes"], openFiles: ["/w/notes/a.md"] });
+    startStartupReads();
+    await answered();
+    // The files change after they were read: the restore shows what was read.
+    host.stored.settings = settingsText({ theme: "light" });
+    host.stored.session = sessionText({ roots: ["/w/other"], openFiles: ["/w/other/d.md"] });
+    await restore();
+    expect(themes).toEqual(["dark"]);
+    expect(listed()).toEqual(["/w/notes/a.md"]);
+    expect([host.callsOf("load_settings").length, host.callsOf("load_session").length]).toEqual([1, 1]);
+
+    // The early answers are used up: a later restore reads the files as they are now.
+    store = createAppStore();
+    themes = [];
+    await restore();
+    expect(themes).toEqual(["light"]);
+    expect(listed()).toEqual(["/w/other/d.md"]);
+    expect([host.callsOf("load_settings").length, host.callsOf("load_session").length]).toEqual([2, 2]);
+  });
 
   it("a failed read of the current file skips the right pane", async () => {
     host.stored.settings = settingsText();

@@ -9,6 +9,7 @@ import { applyFontScale } from "../settings/fontScale";
 import { parseSessionText, sessionLayout, sessionPaths, sessionScrollMaps } from "./sessionRecord";
 import { chooseLocale, parseSettingsText, readSettings, saveSettings } from "../settings/settingsRecord";
 import type { StoredObject } from "../common/storedJson";
+import { takeStartupReads, type StoredRead } from "./startupReads";
 
 export type StartupState = Pick<
   AppState,
@@ -51,19 +52,19 @@ export async function runStartupRestore(deps: StartupDeps): Promise<void> {
  * and says where) costs only its own part of the restore: the notice names
  * the kept file, and the restore goes on as if the file were not there.
  */
-async function loadStored(load: () => Promise<unknown>, notify: Notify): Promise<unknown> {
-  try {
-    return await load();
-  } catch (error) {
-    notify("error", describeError(error));
-    return null;
-  }
+async function storedText(read: Promise<StoredRead>, notify: Notify): Promise<unknown> {
+  const outcome = await read;
+  if (outcome.ok) return outcome.value;
+  notify("error", describeError(outcome.error));
+  return null;
 }
 
 async function restore(deps: StartupDeps): Promise<void> {
   const { store } = deps;
-  const storedSettings = parseSettingsText(await loadStored(host.loadSettings, deps.notify));
-  const storedSession = parseSessionText(await loadStored(host.loadSession, deps.notify));
+  // Usually asked for by the entry module before the first render.
+  const reads = takeStartupReads();
+  const storedSettings = parseSettingsText(await storedText(reads.settings, deps.notify));
+  const storedSession = parseSessionText(await storedText(reads.session, deps.notify));
   const settings = readSettings(storedSettings);
   store.update({ settings });
   deps.applyTheme(settings.theme);
