@@ -142,11 +142,11 @@ function elementKept(element: Element): boolean {
     if (tag === "svg" ? parent !== HTML_NS : parent !== SVG_NS || !PLAIN_SVG_CHILDREN.has(tag)) return false;
   } else return false;
   if (!element.hasAttributes()) return true;
-  const attributes = element.attributes;
-  for (let index = 0; index < attributes.length; index += 1) {
-    const attribute = attributes[index] as Attr;
-    // The parser gives HTML attributes in lower case; the sanitiser judges names in lower case.
-    if (attribute.namespaceURI !== null || !attributeKept(tag, attribute.name, attribute.value)) return false;
+  // Names and values as strings: reading them as Attr nodes would make and
+  // keep a node per attribute of the whole document.
+  for (const name of element.getAttributeNames()) {
+    // A prefixed name (xlink:href, xml:lang) is an attribute in a name space of its own.
+    if (name.includes(":") || !attributeKept(tag, name, element.getAttribute(name) ?? "")) return false;
   }
   return true;
 }
