@@ -70,37 +70,31 @@ describe("the plain-markup path gives what the sanitiser gives", () => {
     60_000,
   );
 
+  // The engine's own markup and harmless raw HTML take the cheap path;
+  // anything the sanitiser would change or drop is left to it.
   it.each([
-    ["a table with alignment", "| a | b |\n|:-|-:|\n| 1 | 2 |\n"],
-    ["a task list", "- [x] done\n- [ ] open\n"],
-    ["highlighted code", "```js\nconst a = '<b>';\n```\n"],
-    ["an alert with its icon", "> [!NOTE]\n> Read this.\n"],
-    ["a footnote", "Text[^1].\n\n[^1]: The note.\n"],
-    ["links and an image", "[site](https://example.com) ![pic](a.png) <https://x.org>\n"],
-    ["inline formula", "Cost $O(n^2)$ here.\n"],
-    ["harmless raw HTML", "<details><summary>More</summary>\n\nHidden.\n\n</details>\n"],
-  ])("takes the cheap path for %s", (_name, text) => {
+    ["a table with alignment", "| a | b |\n|:-|-:|\n| 1 | 2 |\n", true],
+    ["a task list", "- [x] done\n- [ ] open\n", true],
+    ["highlighted code", "```js\nconst a = '<b>';\n```\n", true],
+    ["an alert with its icon", "> [!NOTE]\n> Read this.\n", true],
+    ["a footnote", "Text[^1].\n\n[^1]: The note.\n", true],
+    ["links and an image", "[site](https://example.com) ![pic](a.png) <https://x.org>\n", true],
+    ["inline formula", "Cost $O(n^2)$ here.\n", true],
+    ["harmless raw HTML", "<details><summary>More</summary>\n\nHidden.\n\n</details>\n", true],
+    ["a comment", "<!-- note -->\n\ntext\n", false],
+    ["an object element", '<object data="x.swf"></object>\n', false],
+    ["a style element", "<style>p { color: red }</style>\n", false],
+    ["an event handler", '<img src="a.png" onerror="alert(1)">\n', false],
+    ["a script address in raw HTML", '<a href="javascript:alert(1)">x</a>\n', false],
+    ["a value the sanitiser trims", '<span title=" padded ">x</span>\n', false],
+    ["an id that shadows the document", '<span id="cookie">x</span>\n', false],
+    ["a form control", "<button>x</button>\n", false],
+    ["a foreign element in the icon's place", "<svg><foreignObject><p>x</p></foreignObject></svg>\n", false],
+    ["MathML", "<math><mi>x</mi></math>\n", false],
+    ["an attribute breaking out of a style element", '<span title="a</style>b">x</span>\n', false],
+  ])("%s: cheap path %s", (_name, text, cheap) => {
     const html = rendered(text);
-    expect(plain(html)).toBe(true);
-    const { sanitiser, view } = both(html);
-    expect(view).toBe(sanitiser);
-  });
-
-  it.each([
-    ["a comment", "<!-- note -->\n\ntext\n"],
-    ["an object element", '<object data="x.swf"></object>\n'],
-    ["a style element", "<style>p { color: red }</style>\n"],
-    ["an event handler", '<img src="a.png" onerror="alert(1)">\n'],
-    ["a script address in raw HTML", '<a href="javascript:alert(1)">x</a>\n'],
-    ["a value the sanitiser trims", '<span title=" padded ">x</span>\n'],
-    ["an id that shadows the document", '<span id="cookie">x</span>\n'],
-    ["a form control", "<button>x</button>\n"],
-    ["a foreign element in the icon's place", "<svg><foreignObject><p>x</p></foreignObject></svg>\n"],
-    ["MathML", "<math><mi>x</mi></math>\n"],
-    ["an attribute breaking out of a style element", '<span title="a</style>b">x</span>\n'],
-  ])("leaves %s to the sanitiser", (_name, text) => {
-    const html = rendered(text);
-    expect(plain(html)).toBe(false);
+    expect(plain(html)).toBe(cheap);
     const { sanitiser, view } = both(html);
     expect(view).toBe(sanitiser);
   });
