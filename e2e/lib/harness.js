@@ -46,13 +46,26 @@ function waitForPort(port, timeoutMs) {
  * A running Lumvar with a WebDriver session on its window. Pass `dataDir` to
  * reuse a data folder across launches (a restart); it is then left in place.
  */
+// How long a session's end is awaited before the driver and the app are ended.
+const QUIT_WAIT_MS = 15_000;
+
 export async function launch({ paths = [], env = {}, dataDir: givenDataDir } = {}) {
   const dataDir = givenDataDir ?? mkdtempSync(join(tmpdir(), "lumvar-e2e-data-"));
   const port = await freePort();
+  // A process group of its own, holding the driver and the app it starts, so
+  // the app can be ended with it even when its page crashed or hung.
   const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], {
     env: { ...process.env, LUMVAR_DATA_DIR: dataDir, ...env },
     stdio: ["ignore", "ignore", "pipe"],
+    detached: true,
   });
+  const endAll = () => {
+    try {
+      process.kill(-driverProcess.pid, "SIGKILL");
+    } catch {
+      // Already gone.
+    }
+  };
   let driverErrors = "";
   driverProcess.stderr.on("data", (chunk) => (driverErrors += chunk));
   await waitForPort(port, 15000);
@@ -67,7 +80,7 @@ export async function launch({ paths = [], env = {}, dataDir: givenDataDir } = {
       .withCapabilities(capabilities)
       .build();
   } catch (error) {
-    driverProcess.kill();
+    endAll();
     throw new Error(`could not start a session: ${error.message}\n${driverErrors}`, { cause: error });
   }
   const app = {
@@ -106,12 +119,22 @@ export async function launch({ paths = [], env = {}, dataDir: givenDataDir } = {
       return file;
     },
     async quit() {
+      // After a page crash the driver may never answer: then the driver and
+      // the app are ended. Otherwise only the driver, as the app finishes on its own.
+      let timer;
+      const ended = await Promise.race([
+        driver.quit().then(
+          () => true,
+          // The session may already have ended with the window.
+          () => true,
+        ),
+        new Promise((resolve) => (timer = setTimeout(() => resolve(false), QUIT_WAIT_MS))),
+      ]);
+      clearTimeout(timer);
       try {
-        await driver.quit();
-      } catch {
-        // The session may already have ended with the window.
+        if (ended) driverProcess.kill();
+        else endAll();
       } finally {
-        driverProcess.kill();
         if (!givenDataDir) rmSync(dataDir, { recursive: true, force: true });
       }
     },
