@@ -18,9 +18,9 @@ import {
   parseBlocks,
   parseTokens,
   renderTokens,
-  sanitiseToFragment,
   type PhaseMark,
 } from "./pipeline";
+import { sanitiseToFragment } from "./sanitise";
 import { mayHoldHtml, RawHtmlScanner } from "./rawHtmlScan";
 import { diffSequences } from "./sequenceDiff";
 import { readSourceLine, SOURCE_LINE, SOURCE_LINE_END, type RenderEnv } from "./sourceLines";

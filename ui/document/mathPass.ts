@@ -2,7 +2,7 @@ import DOMPurify from "dompurify";
 import { translate } from "../i18n/i18n";
 import { loadKatex, type KatexLibrary, type KatexLoad } from "./katexLoader";
 import { MATH_CLASS, MATH_STYLE } from "./math";
-import { DOCUMENT_SANITISE } from "./pipeline";
+import { DOCUMENT_SANITISE } from "./sanitise";
 
 /** Set on a formula's element once the pass has dealt with it: "drawn" or "error". */
 export const MATH_STATE = "data-math-state";

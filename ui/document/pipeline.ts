@@ -15,8 +15,6 @@ import { addSourceLines, type RenderEnv } from "./sourceLines";
 import { addTagFilter } from "./tagFilter";
 import { wellFormed } from "./wellFormed";
 
-export { DOCUMENT_SANITISE, sanitiseToFragment };
-
 /** Told the name of each step of a render as it completes; the render benchmark times the steps with it. */
 export type PhaseMark = (phase: string) => void;
 

@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from "vitest";
 import corpus from "./fixtures/xss-corpus.json";
 import gfmExamples from "./fixtures/gfm-examples.json";
 import { normalizeSource, parseTokens, renderTokens } from "./pipeline";
-import { DOCUMENT_SANITISE, isPlainMarkup, sanitiseToFragment } from "./sanitise";
+import { DOCUMENT_SANITISE, sanitiseToFragment } from "./sanitise";
 
 const rendered = (text: string) => renderTokens(parseTokens(normalizeSource(text), {}), {});
 
@@ -18,12 +18,6 @@ function both(html: string): { sanitiser: string; view: string } {
     sanitiser: markup(DOMPurify.sanitize(html, { ...DOCUMENT_SANITISE, RETURN_DOM_FRAGMENT: true })),
     view: markup(sanitiseToFragment(html)),
   };
-}
-
-function plain(html: string): boolean {
-  const parsed = new DOMParser().parseFromString(`<remove></remove>${html}`, "text/html");
-  parsed.body.firstChild?.remove();
-  return isPlainMarkup(parsed.body);
 }
 
 /** Whether the view's path left the HTML to the sanitiser. */
@@ -94,7 +88,7 @@ describe("the plain-markup path gives what the sanitiser gives", () => {
     ["an attribute breaking out of a style element", '<span title="a</style>b">x</span>\n', false],
   ])("%s: cheap path %s", (_name, text, cheap) => {
     const html = rendered(text);
-    expect(plain(html)).toBe(cheap);
+    expect(sanitiserRan(html)).toBe(!cheap);
     const { sanitiser, view } = both(html);
     expect(view).toBe(sanitiser);
   });

@@ -152,7 +152,7 @@ function elementKept(element: Element): boolean {
 }
 
 /** Whether everything under `root` is plain markup the sanitiser would keep exactly as it is. */
-export function isPlainMarkup(root: Element): boolean {
+function isPlainMarkup(root: Element): boolean {
   // Comments, processing instructions and CDATA sections come only from raw HTML.
   const walker = root.ownerDocument.createTreeWalker(
     root,

@@ -3,7 +3,8 @@ import { testTarget } from "../testing/renderTarget";
 import corpus from "./fixtures/xss-corpus.json";
 import DOMPurify from "dompurify";
 import { planWhole } from "./blockReuse";
-import { DOCUMENT_SANITISE, renderMarkdown } from "./pipeline";
+import { renderMarkdown } from "./pipeline";
+import { DOCUMENT_SANITISE } from "./sanitise";
 import { bodyComplete, fillingUntil, renderDocumentBody, startDocumentBody } from "./renderCycle";
 import { cutPieces, feedSlices, pieceOrder, type SlicedRender, type SliceStart } from "./slicedRender";
 

@@ -254,11 +254,12 @@ export class SlicedRender {
  * after each painted frame, so painting goes on between them and no frame
  * has more new blocks to lay out than one slice brought. A slice is a run of
  * pieces, each a task of its own, so a key or a click waits for one piece at
- * most, not for the slice; the share is then set by how often frames come
- * (each frame lays out the whole body, whose cost grows as it fills), and
- * about 30 ms and the frame after it keep them under 50 ms apart. `costs` hears each slice's own work and the time
- * its frame took to lay it out and paint. `done` runs once all are in; the
- * returned function stops the feed (a newer render supersedes this one).
+ * most, not for the slice. The share then sets how often frames come (each
+ * lays out the whole body, whose cost grows as it fills): about 30 ms and
+ * the frame after it keep them under 50 ms apart. `costs` hears each
+ * slice's own work and the time its frame took to lay it out and paint.
+ * `done` runs once all are in; the returned function stops the feed (a newer
+ * render supersedes this one).
  */
 export function feedSlices(
   render: SlicedRender,
