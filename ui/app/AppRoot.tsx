@@ -4,7 +4,7 @@ import { DropOverlay } from "../drop/DropOverlay";
 import { ContextMenu } from "../common/ContextMenu";
 import { cx } from "../common/cx";
 import { useStore } from "../common/store";
-import { FigureLightbox, type LightboxHandle } from "../document/FigureLightbox";
+import { FigureLightbox, type LightboxHandle } from "../lightbox/FigureLightbox";
 import { SettingsModal } from "../settings/SettingsModal";
 import { createActions } from "./actions";
 import { NoticeBox } from "./NoticeBox";

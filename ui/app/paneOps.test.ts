@@ -14,7 +14,7 @@ import {
 } from "./paneOps";
 import { appendRoot, removeRoot } from "./rootOps";
 import { createAppStore, type AppStore } from "./store";
-import { defaultScrollPosition, type ScrollPosition } from "../document/scrollPosition";
+import { defaultScrollPosition, type ScrollPosition } from "../document/place/scrollPosition";
 
 const f = (name: string) => `/w/docs/${name}.md`;
 const names = Array.from({ length: 51 }, (_, i) => `n${i}`);

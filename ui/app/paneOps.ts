@@ -11,7 +11,7 @@ import {
   withoutPreview,
 } from "./openFiles";
 import type { OpenFile, OpenFileList, ShowMode } from "./openFiles";
-import { defaultScrollPosition, type ScrollPosition } from "../document/scrollPosition";
+import { defaultScrollPosition, type ScrollPosition } from "../document/place/scrollPosition";
 import { loadDocumentView } from "../panes/documentView";
 import type { AppStore } from "./store";
 

@@ -1,8 +1,8 @@
 import { benchTarget, buildBenchDocument } from "./benchRender";
-import { diffBlocks } from "../document/blockDiff";
-import { changeMarks, clearChanges, collectUnits, markChanges } from "../document/changeMarks";
-import { renderDocumentBody } from "../document/renderCycle";
-import { diffWords, MAX_WORD_DIFF_TOKENS } from "../document/wordDiff";
+import { diffBlocks } from "../document/changes/blockDiff";
+import { changeMarks, clearChanges, collectUnits, markChanges } from "../document/changes/changeMarks";
+import { renderDocumentBody } from "../document/body/renderCycle";
+import { diffWords, MAX_WORD_DIFF_TOKENS } from "../document/changes/wordDiff";
 
 // Building blocks for the change-marks benchmark that runs inside the real
 // web view: what telling a reader what a reload changed costs on a 1 MB

@@ -1,9 +1,9 @@
-import { ChangeTracker } from "../document/changeTracker";
-import { BlockIndex } from "../document/blockIndex";
-import { forgetHighlights } from "../document/highlight";
-import { normalizeSource, parseTokens, renderTokens } from "../document/pipeline";
-import { renderDocumentBody, startDocumentBody } from "../document/renderCycle";
-import { feedSlices } from "../document/slicedRender";
+import { ChangeTracker } from "../document/changes/changeTracker";
+import { BlockIndex } from "../document/place/blockIndex";
+import { forgetHighlights } from "../document/markdown/highlight";
+import { normalizeSource, parseTokens, renderTokens } from "../document/markdown/pipeline";
+import { renderDocumentBody, startDocumentBody } from "../document/body/renderCycle";
+import { feedSlices } from "../document/body/slicedRender";
 import { benchTarget, buildBenchDocument } from "./benchRender";
 
 // Building blocks for the reload benchmark that runs inside the real web

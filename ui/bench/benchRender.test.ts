@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { buildBenchDocument, buildMathBenchDocument, measureMath, measureRender } from "./benchRender";
-import { REGISTERED_LANGUAGES } from "../document/highlight";
-import { renderMarkdownFragment } from "../document/pipeline";
+import { REGISTERED_LANGUAGES } from "../document/markdown/highlight";
+import { renderMarkdownFragment } from "../document/markdown/pipeline";
 
 describe("buildBenchDocument", () => {
   it("builds the same realistic megabyte every time", () => {

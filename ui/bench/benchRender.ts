@@ -1,8 +1,8 @@
 import MarkdownIt from "markdown-it";
-import { forgetHighlights, REGISTERED_LANGUAGES } from "../document/highlight";
-import { loadKatex } from "../document/katexLoader";
-import { forgetMath } from "../document/mathPass";
-import { renderDocumentBody, type RenderTarget } from "../document/renderCycle";
+import { forgetHighlights, REGISTERED_LANGUAGES } from "../document/markdown/highlight";
+import { loadKatex } from "../document/passes/katexLoader";
+import { forgetMath } from "../document/passes/mathPass";
+import { renderDocumentBody, type RenderTarget } from "../document/body/renderCycle";
 
 // Building blocks for the render benchmark that runs inside the real web view:
 // a large, realistic document, and the two timings it compares.

@@ -1,8 +1,8 @@
 import { benchTarget, buildBenchDocument } from "./benchRender";
-import { BlockIndex } from "../document/blockIndex";
-import { renderDocumentBody } from "../document/renderCycle";
-import { ScrollKeeper } from "../document/scrollKeeper";
-import { captureScrollPosition, remapPosition, type ScrollPosition } from "../document/scrollPosition";
+import { BlockIndex } from "../document/place/blockIndex";
+import { renderDocumentBody } from "../document/body/renderCycle";
+import { ScrollKeeper } from "../document/place/scrollKeeper";
+import { captureScrollPosition, remapPosition, type ScrollPosition } from "../document/place/scrollPosition";
 
 // Building blocks for the scroll-memory benchmark that runs inside the real
 // web view: what a capture costs per frame while the reader scrolls a 1 MB

@@ -10,8 +10,8 @@ import {
 import { pickFolder } from "../app/rootOps";
 import { clearFocusedChanges } from "../reload/changeRecords";
 import type { AppStore } from "../app/store";
-import { preparePrintDiagrams } from "../document/diagrams";
-import { printFocusedPane } from "../document/print";
+import { preparePrintDiagrams } from "../document/passes/diagrams";
+import { printFocusedPane } from "../document/body/print";
 import type { MessageKey } from "../i18n/i18n";
 import { openWebsite } from "../settings/helpWebsite";
 import { copyMarkdownSelectionOrFile, selectAllInPane } from "./paneSelection";

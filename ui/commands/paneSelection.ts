@@ -1,7 +1,7 @@
 import { host } from "../bridge/commands";
 import type { FileContent } from "../bridge/commands";
 import type { AppState, Pane } from "../app/appState";
-import { selectionToMarkdown } from "../document/selection";
+import { selectionToMarkdown } from "../document/place/selection";
 import { translate } from "../i18n/i18n";
 import type { Notify } from "../app/deps";
 import { isTextField, selectedFieldText } from "./textFields";

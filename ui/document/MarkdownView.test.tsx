@@ -2,8 +2,8 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MarkdownView, type MarkdownViewProps } from "./MarkdownView";
-import { PLAIN_TEXT_THRESHOLD } from "./pipeline";
-import { PLAIN_FIRST_PARTS, plainTextParts } from "./renderCycle";
+import { PLAIN_TEXT_THRESHOLD } from "./markdown/pipeline";
+import { PLAIN_FIRST_PARTS, plainTextParts } from "./body/renderCycle";
 import { installFakeHost } from "../testing/fakeHost";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;

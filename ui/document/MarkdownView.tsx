@@ -10,25 +10,25 @@ import {
   scrollToFragment,
   type LinkActions,
   type LinkContext,
-} from "./links";
-import { scheduleDiagramPass } from "./diagramPass";
-import { ChangeTracker } from "./changeTracker";
-import { scheduleMathPass } from "./mathPass";
-import { applyImagePolicy } from "./images";
-import { MIN_OUTLINE_HEADINGS } from "./outline";
-import { OutlinePanel } from "./OutlinePanel";
-import { OutlineTracker } from "./outlineTracker";
-import { PLAIN_TEXT_THRESHOLD } from "./pipeline";
-import { feedPlainParts, fillingUntil, startDocumentBody, startPlainText } from "./renderCycle";
-import { feedSlices } from "./slicedRender";
-import type { ScrollPosition } from "./scrollPosition";
-import type { ViewPlaces } from "./viewPlaces";
-import { useScrollMemory } from "./useScrollMemory";
-import { useScrollFrame } from "./scrollFrame";
-import { SearchBar } from "./SearchBar";
-import { useFind } from "./useFind";
+} from "./links/links";
+import { scheduleDiagramPass } from "./passes/diagramPass";
+import { ChangeTracker } from "./changes/changeTracker";
+import { scheduleMathPass } from "./passes/mathPass";
+import { applyImagePolicy } from "./passes/images";
+import { MIN_OUTLINE_HEADINGS } from "./outline/outline";
+import { OutlinePanel } from "./outline/OutlinePanel";
+import { OutlineTracker } from "./outline/outlineTracker";
+import { PLAIN_TEXT_THRESHOLD } from "./markdown/pipeline";
+import { feedPlainParts, fillingUntil, startDocumentBody, startPlainText } from "./body/renderCycle";
+import { feedSlices } from "./body/slicedRender";
+import type { ScrollPosition } from "./place/scrollPosition";
+import type { ViewPlaces } from "./place/viewPlaces";
+import { useScrollMemory } from "./place/useScrollMemory";
+import { useScrollFrame } from "./place/scrollFrame";
+import { SearchBar } from "./find/SearchBar";
+import { useFind } from "./find/useFind";
 import "./document.css";
-import "./changes.css";
+import "./changes/changes.css";
 
 export interface MarkdownViewProps extends LinkActions {
   /** Absolute path of the document shown; relative links and images resolve against its folder. */

@@ -6,7 +6,7 @@ import {
   parseScrollPosition,
   scrollPositionFromRatio,
   type ScrollPosition,
-} from "../document/scrollPosition";
+} from "../document/place/scrollPosition";
 import { FORMAT_VERSION, isRecord, parseVersioned, type StoredObject } from "../common/storedJson";
 
 export type ScrollMap = ReadonlyMap<string, ScrollPosition>;

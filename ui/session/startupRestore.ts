@@ -1,7 +1,7 @@
 import { host, type NodeEntry, type ThemeChoice } from "../bridge/commands";
 import type { AppState, PerPane } from "../app/appState";
 import type { OpenFile } from "../app/openFiles";
-import type { ScrollPosition } from "../document/scrollPosition";
+import type { ScrollPosition } from "../document/place/scrollPosition";
 import type { Notify, PaneLoaders, StateAccess } from "../app/deps";
 import { describeError, setLocale, translate } from "../i18n/i18n";
 import { isUnder } from "../common/paths";
