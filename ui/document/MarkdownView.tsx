@@ -24,6 +24,7 @@ import { feedSlices } from "./body/slicedRender";
 import type { ScrollPosition } from "./place/scrollPosition";
 import type { ViewPlaces } from "./place/viewPlaces";
 import { useScrollMemory } from "./place/useScrollMemory";
+import type { RenderedDocument } from "./place/scrollKeeper";
 import { useScrollFrame } from "./place/scrollFrame";
 import { SearchBar } from "./find/SearchBar";
 import { useFind } from "./find/useFind";
@@ -66,11 +67,6 @@ export interface MarkdownViewProps extends LinkActions {
 }
 
 /** The path and text of the last render; a re-render of the same file is told apart from a new file by it. */
-export interface RenderedDocument {
-  readonly path: string;
-  readonly text: string;
-}
-
 function changeLabels() {
   return {
     added: translate("changeAdded"),

@@ -1,5 +1,4 @@
 import { BlockIndex } from "./blockIndex";
-import type { RenderedDocument } from "../MarkdownView";
 import {
   captureScrollPosition,
   clampScroll,
@@ -33,6 +32,12 @@ const DETACHED: ScrollKeeperHost = {
  * since the last render, one capture per animation frame, and the block index
  * that captures and restores read.
  */
+/** The file and text a body was last rendered from. */
+export interface RenderedDocument {
+  readonly path: string;
+  readonly text: string;
+}
+
 export class ScrollKeeper {
   readonly index = new BlockIndex();
   private ownAssignment: number | null = null;
