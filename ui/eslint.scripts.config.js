@@ -1,7 +1,8 @@
 import js from "@eslint/js";
 
-// The end-to-end tests and the benchmarks: plain JavaScript modules run by
-// Node. Run from the repository's root (npm run lint:scripts does).
+// The end-to-end tests, the benchmarks and the repository's check scripts:
+// plain JavaScript modules run by Node. Run from the repository's root
+// (npm run lint:scripts does).
 
 const NODE_GLOBALS = Object.fromEntries(
   [
@@ -21,7 +22,7 @@ const NODE_GLOBALS = Object.fromEntries(
 export default [
   { ignores: ["e2e/node_modules/**", "e2e/out/**"] },
   {
-    files: ["e2e/**/*.js", "bench/*.mjs"],
+    files: ["e2e/**/*.js", "bench/*.mjs", "scripts/*.mjs"],
     ...js.configs.recommended,
     languageOptions: { ecmaVersion: "latest", sourceType: "module", globals: NODE_GLOBALS },
   },
