@@ -9,7 +9,7 @@ import { SettingsModal } from "../settings/SettingsModal";
 import { createActions } from "./actions";
 import { NoticeBox } from "./NoticeBox";
 import { Splitter } from "./Splitter";
-import { createAppStore } from "./store";
+import { createAppStore } from "../state/store";
 import { useStartup } from "./useStartup";
 import { WindowContent } from "./WindowContent";
 import { WindowSidebar } from "./WindowSidebar";

@@ -1,4 +1,4 @@
-import type { Notice } from "./appState";
+import type { Notice } from "../state/appState";
 
 /** The one message at the bottom of the window. */
 export function NoticeBox({ notice }: { notice: Notice }) {

@@ -2,10 +2,10 @@ import { useMemo, useRef } from "react";
 import { DropOverlay } from "../drop/DropOverlay";
 import { Placeholder } from "../panes/Placeholder";
 import type { AppActions } from "./actions";
-import type { AppState } from "./appState";
+import type { AppState } from "../state/appState";
 import { DocumentPane } from "../panes/DocumentPane";
 import { Splitter } from "./Splitter";
-import type { AppStore } from "./store";
+import type { AppStore } from "../state/store";
 
 interface WindowContentProps {
   readonly state: AppState;

@@ -2,8 +2,8 @@ import { useMemo } from "react";
 import { openFileLabel, rootLabels } from "../common/paths";
 import { Sidebar } from "../sidebar/Sidebar";
 import type { AppActions } from "./actions";
-import type { AppState } from "./appState";
-import { displayOrder } from "./openFiles";
+import type { AppState } from "../state/appState";
+import { displayOrder } from "../state/openFiles";
 
 /** The sidebar fed from the application state. */
 export function WindowSidebar({

@@ -1,12 +1,12 @@
 import { host } from "../bridge/commands";
 import type { Point } from "../common/pointer";
 import type { FileMenuSource } from "../sidebar/sidebarTypes";
-import type { Pane } from "./appState";
-import { canGoBack, canGoForward } from "./history";
-import { clampPaneRatio, clampSidebarWidth, DEFAULT_PANE_RATIO, DEFAULT_SIDEBAR_WIDTH } from "./layout";
+import type { Pane } from "../state/appState";
+import { canGoBack, canGoForward } from "../state/history";
+import { clampPaneRatio, clampSidebarWidth, DEFAULT_PANE_RATIO, DEFAULT_SIDEBAR_WIDTH } from "../state/layout";
 import { openContextMenu, sidebarMenuItems } from "./menus";
-import { runAction, showNotice } from "./notices";
-import { reorderKept, sortKept } from "./openFiles";
+import { runAction, showNotice } from "../state/notices";
+import { reorderKept, sortKept } from "../state/openFiles";
 import {
   closeOpenFile,
   closeRight,
@@ -16,9 +16,9 @@ import {
   showInMain,
   showInPane,
   showInRight,
-} from "./paneOps";
-import { pickFolder, removeRoot, reorderRoots, sortRoots } from "./rootOps";
-import type { AppStore } from "./store";
+} from "../workspace/paneOps";
+import { pickFolder, removeRoot, reorderRoots, sortRoots } from "../workspace/rootOps";
+import type { AppStore } from "../state/store";
 
 /**
  * The operations the window's components call, bound once to the store.

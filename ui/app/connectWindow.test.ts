@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { createAppStore, type AppStore } from "./store";
+import { createAppStore, type AppStore } from "../state/store";
 import { setLocale } from "../i18n/i18n";
 import { cancelSessionSave } from "../session/sessionSave";
 import { connectWindow, noteScrollReport, settingsControls } from "./connectWindow";

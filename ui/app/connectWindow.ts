@@ -22,11 +22,11 @@ import {
 } from "../settings/settingsActions";
 import type { SettingsModalProps } from "../settings/SettingsModal";
 import { trackWindowGeometry } from "../settings/windowGeometry";
-import type { Pane } from "./appState";
-import { showNotice } from "./notices";
-import { showInMain, showInRight } from "./paneOps";
+import type { Pane } from "../state/appState";
+import { showNotice } from "../state/notices";
+import { showInMain, showInRight } from "../workspace/paneOps";
 import { keepWindowTitle, listenCloseRequests } from "./windowClose";
-import type { AppStore } from "./store";
+import type { AppStore } from "../state/store";
 import { applyTheme } from "./theme";
 
 // Binds the session, settings, command, drop and reload modules to the

@@ -2,11 +2,11 @@ import { host } from "../bridge/commands";
 import type { Point } from "../common/pointer";
 import { translate } from "../i18n/i18n";
 import type { FileMenuSource } from "../sidebar/sidebarTypes";
-import type { MenuItem } from "./appState";
-import { runAction, showNotice } from "./notices";
-import { closeOpenFile, showInMain, showInRight } from "./paneOps";
-import { removeRoot } from "./rootOps";
-import type { AppStore } from "./store";
+import type { MenuItem } from "../state/appState";
+import { runAction, showNotice } from "../state/notices";
+import { closeOpenFile, showInMain, showInRight } from "../workspace/paneOps";
+import { removeRoot } from "../workspace/rootOps";
+import type { AppStore } from "../state/store";
 
 // The context menus of the sidebar rows. Labels are made when a menu opens;
 // a menu is gone long before the locale could change under it.

@@ -1,5 +1,5 @@
 import { shellOps, type ThemeChoice } from "../bridge/commands";
-import type { AppStore } from "./store";
+import type { AppStore } from "../state/store";
 
 export const DARK_SCHEME_QUERY = "(prefers-color-scheme: dark)";
 

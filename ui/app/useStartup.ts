@@ -4,7 +4,7 @@ import type { LightboxZoom } from "../commands/zoom";
 import { connectWindow } from "./connectWindow";
 import { keepBrowserMenuToText } from "./browserMenu";
 import { installScrollbarAllowance } from "./scrollbarAllowance";
-import type { AppStore } from "./store";
+import type { AppStore } from "../state/store";
 import { applyTheme, watchColourScheme } from "./theme";
 
 /** What the window does once it is on screen, and undoes when it goes. */

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { initialAppState } from "./appState";
+import { initialAppState } from "../state/appState";
 import { installFakeHost } from "../testing/fakeHost";
 import { settle } from "../testing/settle";
 import { closeWindow, listenCloseRequests, windowTitle, type CloseDeps } from "./windowClose";

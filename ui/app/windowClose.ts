@@ -5,8 +5,8 @@ import type { SessionRecord } from "../session/sessionRecord";
 import { saveSessionNow } from "../session/sessionSave";
 import { sessionSavingActive } from "../session/sessionTriggers";
 import { captureWindowGeometry, type GeometryDeps } from "../settings/windowGeometry";
-import type { AppState } from "./appState";
-import type { AppStore } from "./store";
+import type { AppState } from "../state/appState";
+import type { AppStore } from "../state/store";
 
 // Closing the window ends the application, as on any GNOME desktop. The host
 // asks first, so what waits in the save timers (the session, the window's

@@ -1,4 +1,4 @@
-import { showError, showNotice } from "../app/notices";
+import { showError, showNotice } from "../state/notices";
 import {
   canNavigate,
   canToggleOutline,
@@ -6,10 +6,10 @@ import {
   navigateHistory,
   toggleOutline,
   toggleRightPane,
-} from "../app/paneOps";
-import { pickFolder } from "../app/rootOps";
-import { clearFocusedChanges } from "../reload/changeRecords";
-import type { AppStore } from "../app/store";
+} from "../workspace/paneOps";
+import { pickFolder } from "../workspace/rootOps";
+import { clearFocusedChanges } from "../state/changeRecords";
+import type { AppStore } from "../state/store";
 import { preparePrintDiagrams } from "../document/passes/diagrams";
 import { printFocusedPane } from "../document/body/print";
 import type { MessageKey } from "../i18n/i18n";

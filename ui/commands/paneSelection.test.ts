@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { initialAppState, type AppState, type Pane } from "../app/appState";
+import { initialAppState, type AppState, type Pane } from "../state/appState";
 import { copyMarkdownSelectionOrFile, markdownToCopy, selectAllInPane } from "./paneSelection";
 import { installFakeHost, type FakeHost } from "../testing/fakeHost";
 

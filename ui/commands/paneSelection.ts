@@ -1,9 +1,9 @@
 import { host } from "../bridge/commands";
 import type { FileContent } from "../bridge/commands";
-import type { AppState, Pane } from "../app/appState";
+import type { AppState, Pane } from "../state/appState";
 import { selectionToMarkdown } from "../document/place/selection";
 import { translate } from "../i18n/i18n";
-import type { Notify } from "../app/deps";
+import type { Notify } from "../state/deps";
 import { isTextField, selectedFieldText } from "./textFields";
 
 // Select-all and copy-as-Markdown act on the document the reader is in: the

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { initialAppState } from "../app/appState";
-import { createAppStore } from "../app/store";
+import { initialAppState } from "../state/appState";
+import { createAppStore } from "../state/store";
 import { installFakeHost } from "../testing/fakeHost";
 import { settle } from "../testing/settle";
 import { COMMANDS, commandById, type Command, type CommandContext, type CommandId } from "./commandTable";

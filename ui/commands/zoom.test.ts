@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { initialAppState, type AppState } from "../app/appState";
+import { initialAppState, type AppState } from "../state/appState";
 import { createStore, type Store } from "../common/store";
 import { installFakeHost, type FakeHost } from "../testing/fakeHost";
 import { settle } from "../testing/settle";

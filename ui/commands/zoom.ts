@@ -1,7 +1,7 @@
-import type { AppState } from "../app/appState";
+import type { AppState } from "../state/appState";
 import { applyFontScale, snapFontScale, stepFontScale } from "../settings/fontScale";
 import { updateSettings } from "../settings/settingsActions";
-import type { StateAccess } from "../app/deps";
+import type { StateAccess } from "../state/deps";
 
 export type ZoomKind = "in" | "out" | "actual";
 

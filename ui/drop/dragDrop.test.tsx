@@ -1,7 +1,7 @@
 import { act } from "react";
 import { createRoot } from "react-dom/client";
 import { describe, expect, it } from "vitest";
-import { initialAppState, type AppState, type DropTarget, type Pane } from "../app/appState";
+import { initialAppState, type AppState, type DropTarget, type Pane } from "../state/appState";
 import { createStore } from "../common/store";
 import { DropOverlay } from "./DropOverlay";
 import { handleDragEvent, listenDrag, rightPaneLeftOnPage, type DragDeps } from "./dragDrop";

@@ -1,5 +1,5 @@
-import type { AppState, DropTarget, Pane } from "../app/appState";
-import type { StateAccess } from "../app/deps";
+import type { AppState, DropTarget, Pane } from "../state/appState";
+import type { StateAccess } from "../state/deps";
 import { subscribeHostEvent } from "../bridge/events";
 import type { ShellDragEvent } from "../bridge/protocol";
 

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import type { Pane } from "../app/appState";
-import { showInMain, showInRight } from "../app/paneOps";
-import { createAppStore, type AppStore } from "../app/store";
+import type { Pane } from "../state/appState";
+import { showInMain, showInRight } from "../workspace/paneOps";
+import { createAppStore, type AppStore } from "../state/store";
 import { openPaths, pullPendingOpenPaths, listenOpenFiles, type OpenPathsDeps } from "./openPaths";
 import { installFakeHost, type FakeHost } from "../testing/fakeHost";
 import { settle } from "../testing/settle";

@@ -1,8 +1,8 @@
 import { host, type NodeEntry, type PathClass } from "../bridge/commands";
-import type { AppState, Pane } from "../app/appState";
+import type { AppState, Pane } from "../state/appState";
 import { describeError, translate } from "../i18n/i18n";
 import { isUnder, parentDir } from "../common/paths";
-import type { Notify, PaneLoaders, StateAccess } from "../app/deps";
+import type { Notify, PaneLoaders, StateAccess } from "../state/deps";
 import { subscribeHostEvent } from "../bridge/events";
 
 // Dropped paths and paths handed over by the desktop take one road: folders

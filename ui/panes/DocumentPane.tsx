@@ -1,19 +1,19 @@
 import { Suspense, useSyncExternalStore, type CSSProperties } from "react";
 import type { AppActions } from "../app/actions";
-import type { AppState, Pane } from "../app/appState";
+import type { AppState, Pane } from "../state/appState";
 import { noteScrollReport } from "../app/connectWindow";
 import { openContextMenu } from "../app/menus";
-import { recordJump, showInMain, showInRight } from "../app/paneOps";
-import type { AppStore } from "../app/store";
+import { recordJump, showInMain, showInRight } from "../workspace/paneOps";
+import type { AppStore } from "../state/store";
 import { host, type FileContent } from "../bridge/commands";
 import { BusyMark } from "../common/BusyMark";
 import { cx } from "../common/cx";
 import { linkMenuItems } from "../document/links/linkMenu";
 import { defaultScrollPosition } from "../document/place/scrollPosition";
 import { DropOverlay } from "../drop/DropOverlay";
-import { LazyMarkdownView } from "./documentView";
+import { LazyMarkdownView } from "../workspace/documentView";
 import { PaneHeader } from "./PaneHeader";
-import { changeBaseFor, withoutChange } from "../reload/changeRecords";
+import { changeBaseFor, withoutChange } from "../state/changeRecords";
 
 interface DocumentPaneProps {
   readonly pane: Pane;

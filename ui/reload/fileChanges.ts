@@ -1,11 +1,11 @@
 import { host, type FileContent } from "../bridge/commands";
-import type { AppState, Pane } from "../app/appState";
-import { hasPath, withMissing } from "../app/openFiles";
+import type { AppState, Pane } from "../state/appState";
+import { hasPath, withMissing } from "../state/openFiles";
 import { basename } from "../common/paths";
 import { describeError, translate } from "../i18n/i18n";
-import type { Notify, StateAccess } from "../app/deps";
+import type { Notify, StateAccess } from "../state/deps";
 import { subscribeHostEvent } from "../bridge/events";
-import { withUnseen } from "./changeRecords";
+import { withUnseen } from "../state/changeRecords";
 
 // Another program rewrote, removed or re-created a listed document. Panes
 // showing it read it again in place; list entries follow whether it exists.

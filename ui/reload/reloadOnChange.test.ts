@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { initialAppState, type AppState } from "../app/appState";
-import type { OpenFile } from "../app/openFiles";
+import { initialAppState, type AppState } from "../state/appState";
+import type { OpenFile } from "../state/openFiles";
 import { createStore, type Store } from "../common/store";
 import { handleFileChanged, listenFileChanges, type ReloadDeps } from "./fileChanges";
 import { installFakeHost, type FakeHost } from "../testing/fakeHost";

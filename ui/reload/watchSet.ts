@@ -1,8 +1,8 @@
 import { host } from "../bridge/commands";
-import type { AppState } from "../app/appState";
-import type { OpenFile } from "../app/openFiles";
+import type { AppState } from "../state/appState";
+import type { OpenFile } from "../state/openFiles";
 import { describeError } from "../i18n/i18n";
-import type { Notify, ObservableState } from "../app/deps";
+import type { Notify, ObservableState } from "../state/deps";
 
 // The host watches exactly the documents of the open-file list, kept and
 // preview alike, in list order. Flags (missing, preview) do not change it.

@@ -1,7 +1,7 @@
 import type { NodeEntry } from "../bridge/commands";
-import type { AppState, CollapsedSections, PerPane } from "../app/appState";
-import { clampPaneRatio, clampSidebarWidth } from "../app/layout";
-import { keptEntries, previewEntry, type OpenFile } from "../app/openFiles";
+import type { AppState, CollapsedSections, PerPane } from "../state/appState";
+import { clampPaneRatio, clampSidebarWidth } from "../state/layout";
+import { keptEntries, previewEntry, type OpenFile } from "../state/openFiles";
 import {
   parseScrollPosition,
   scrollPositionFromRatio,

@@ -1,5 +1,5 @@
-import type { AppState } from "../app/appState";
-import type { ObservableState } from "../app/deps";
+import type { AppState } from "../state/appState";
+import type { ObservableState } from "../state/deps";
 import type { SessionRecord } from "./sessionRecord";
 import { scheduleSessionSave } from "./sessionSave";
 

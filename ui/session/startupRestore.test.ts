@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { showInMain, showInRight } from "../app/paneOps";
-import { createAppStore, type AppStore } from "../app/store";
+import { showInMain, showInRight } from "../workspace/paneOps";
+import { createAppStore, type AppStore } from "../state/store";
 import { getLocale, setLocale } from "../i18n/i18n";
 import { installFakeHost, type FakeHost } from "../testing/fakeHost";
 import { runStartupRestore } from "./startupRestore";

@@ -1,8 +1,8 @@
 import { host, type NodeEntry, type ThemeChoice } from "../bridge/commands";
-import type { AppState, PerPane } from "../app/appState";
-import type { OpenFile } from "../app/openFiles";
+import type { AppState, PerPane } from "../state/appState";
+import type { OpenFile } from "../state/openFiles";
 import type { ScrollPosition } from "../document/place/scrollPosition";
-import type { Notify, PaneLoaders, StateAccess } from "../app/deps";
+import type { Notify, PaneLoaders, StateAccess } from "../state/deps";
 import { describeError, setLocale, translate } from "../i18n/i18n";
 import { isUnder } from "../common/paths";
 import { applyFontScale } from "../settings/fontScale";

@@ -1,7 +1,7 @@
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { defaultSettings } from "../app/appState";
+import { defaultSettings } from "../state/appState";
 import { setLocale } from "../i18n/i18n";
 import { SettingsModal, type SettingsModalProps } from "./SettingsModal";
 

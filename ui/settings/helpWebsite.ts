@@ -1,6 +1,6 @@
 import { shellOps } from "../bridge/commands";
 import { translate, type Locale } from "../i18n/i18n";
-import type { Notify } from "../app/deps";
+import type { Notify } from "../state/deps";
 
 export const HELP_WEBSITE = "https://lumvar.dev/help";
 

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { initialAppState, type AppState } from "../app/appState";
+import { initialAppState, type AppState } from "../state/appState";
 import { createStore } from "../common/store";
 import { getLocale, setLocale } from "../i18n/i18n";
 import { installFakeHost, type FakeHost } from "../testing/fakeHost";

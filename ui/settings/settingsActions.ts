@@ -1,6 +1,6 @@
 import { host, type ThemeChoice } from "../bridge/commands";
-import type { AppState } from "../app/appState";
-import type { StateAccess } from "../app/deps";
+import type { AppState } from "../state/appState";
+import type { StateAccess } from "../state/deps";
 import { setLocale, type Locale } from "../i18n/i18n";
 import type { SessionRecord } from "../session/sessionRecord";
 import { cancelSessionSave, scheduleSessionSave } from "../session/sessionSave";

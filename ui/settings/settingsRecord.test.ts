@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { defaultSettings } from "../app/appState";
+import { defaultSettings } from "../state/appState";
 import { buildSettingsRecord, chooseLocale, parseSettingsText, readSettings } from "./settingsRecord";
 
 const read = (text: unknown) => readSettings(parseSettingsText(text));

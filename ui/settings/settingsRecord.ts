@@ -1,5 +1,5 @@
 import { host, type ThemeChoice } from "../bridge/commands";
-import { defaultSettings, type AppState } from "../app/appState";
+import { defaultSettings, type AppState } from "../state/appState";
 import { isValidLocale, type Locale } from "../i18n/i18n";
 import { snapFontScale } from "./fontScale";
 import { FORMAT_VERSION, isRecord, parseVersioned, type StoredObject } from "../common/storedJson";

@@ -2,7 +2,7 @@ import { cx } from "../common/cx";
 import { IconButton } from "../common/IconButton";
 import { contextMenu, middleClick } from "../common/pointer";
 import { translate } from "../i18n/i18n";
-import type { OpenFile } from "../app/openFiles";
+import type { OpenFile } from "../state/openFiles";
 import { dropClass } from "./rowDrag";
 import { SidebarSection, SidebarTool } from "./SidebarSection";
 import type { FileRowHandlers, PanePaths } from "./sidebarTypes";

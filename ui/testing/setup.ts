@@ -1,6 +1,6 @@
 import { afterAll, afterEach } from "vitest";
 import { setBridge } from "../bridge/bridge";
-import { documentViewLoad } from "../panes/documentView";
+import { documentViewLoad } from "../workspace/documentView";
 
 // Every test starts without a host; one that needs one installs the fake.
 afterEach(() => setBridge(null));

@@ -4,7 +4,7 @@ import type { ScrollPosition } from "../document/place/scrollPosition";
 import { createStore, type Store } from "../common/store";
 import { ChangeTracker } from "../document/changes/changeTracker";
 import { ViewPlaces } from "../document/place/viewPlaces";
-import { noteShownDocuments, type ShownTexts } from "../reload/changeRecords";
+import { noteShownDocuments, type ShownTexts } from "./changeRecords";
 
 /**
  * What handlers need but the screen does not render directly. Kept out of

@@ -1,9 +1,9 @@
 import { host, shellOps, type NodeEntry } from "../bridge/commands";
 import { moveItem } from "../common/lists";
 import { isUnder } from "../common/paths";
-import { showError } from "./notices";
-import { withoutFolder } from "./openFiles";
-import type { AppStore } from "./store";
+import { showError } from "../state/notices";
+import { withoutFolder } from "../state/openFiles";
+import type { AppStore } from "../state/store";
 
 /** Appends an added folder unless one with the same path is listed already. */
 export function appendRoot(store: AppStore, entry: NodeEntry): void {

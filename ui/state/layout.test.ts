@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { clampPaneRatio, clampSidebarWidth } from "./layout";
-import { scrollbarVariables } from "./scrollbarAllowance";
+import { scrollbarVariables } from "../app/scrollbarAllowance";
 
 describe("layout limits", () => {
   it.each([

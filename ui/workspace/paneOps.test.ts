@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeHost, type FakeHost } from "../testing/fakeHost";
-import { showNotice } from "./notices";
+import { showNotice } from "../state/notices";
 import {
   closeFocusedFile,
   closeOpenFile,
@@ -13,7 +13,7 @@ import {
   toggleRightPane,
 } from "./paneOps";
 import { appendRoot, removeRoot } from "./rootOps";
-import { createAppStore, type AppStore } from "./store";
+import { createAppStore, type AppStore } from "../state/store";
 import { defaultScrollPosition, type ScrollPosition } from "../document/place/scrollPosition";
 
 const f = (name: string) => `/w/docs/${name}.md`;

@@ -1,4 +1,4 @@
-import type { AppState, ChangeRecord } from "../app/appState";
+import type { AppState, ChangeRecord } from "./appState";
 import type { Store } from "../common/store";
 
 // What changed in a file since a pane last showed it. Every time a pane

@@ -1,7 +1,7 @@
 import { host, type FileContent } from "../bridge/commands";
-import { paneDoc, type AppState, type Pane } from "./appState";
-import { currentEntry, emptyHistory, historyStep, pushHistory, pushJump, withPlace } from "./history";
-import { showError } from "./notices";
+import { paneDoc, type AppState, type Pane } from "../state/appState";
+import { currentEntry, emptyHistory, historyStep, pushHistory, pushJump, withPlace } from "../state/history";
+import { showError } from "../state/notices";
 import {
   afterShowInMain,
   afterShowInRight,
@@ -9,11 +9,11 @@ import {
   successorAfterRemoval,
   withMissing,
   withoutPreview,
-} from "./openFiles";
-import type { OpenFile, OpenFileList, ShowMode } from "./openFiles";
+} from "../state/openFiles";
+import type { OpenFile, OpenFileList, ShowMode } from "../state/openFiles";
 import { defaultScrollPosition, type ScrollPosition } from "../document/place/scrollPosition";
-import { loadDocumentView } from "../panes/documentView";
-import type { AppStore } from "./store";
+import { loadDocumentView } from "./documentView";
+import type { AppStore } from "../state/store";
 
 // Operations that put files into the panes. Each reads the state when it
 // starts and applies list changes to the list current when its read completes,
