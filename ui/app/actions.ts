@@ -3,8 +3,14 @@ import type { Point } from "../common/pointer";
 import type { FileMenuSource } from "../sidebar/sidebarTypes";
 import type { Pane } from "../state/appState";
 import { canGoBack, canGoForward } from "../state/history";
-import { clampPaneRatio, clampSidebarWidth, DEFAULT_PANE_RATIO, DEFAULT_SIDEBAR_WIDTH } from "../state/layout";
-import { openContextMenu, sidebarMenuItems } from "./menus";
+import {
+  clampPaneRatio,
+  clampSidebarWidth,
+  DEFAULT_PANE_RATIO,
+  DEFAULT_SIDEBAR_WIDTH,
+} from "../state/layout";
+import { sidebarMenuItems } from "./menus";
+import { openContextMenu } from "../state/contextMenu";
 import { runAction, showNotice } from "../state/notices";
 import { reorderKept, sortKept } from "../state/openFiles";
 import {

@@ -6,19 +6,20 @@ import { listenDrag, rightPaneLeftOnPage } from "../drop/dragDrop";
 import { listenOpenFiles, openPaths, pullPendingOpenPaths, type OpenPathsDeps } from "../drop/openPaths";
 import { listenFileChanges } from "../reload/fileChanges";
 import { keepWatchSetCurrent } from "../reload/watchSet";
-import { buildSessionSnapshot, sessionStateOf, type SessionRecord } from "../session/sessionRecord";
-import { scheduleSessionSave } from "../session/sessionSave";
-import { keepSessionSaved, sessionSavingActive } from "../session/sessionTriggers";
+import {
+  changeSaveSession,
+  keepSessionSaved,
+  sessionSnapshot,
+  type SaveSessionDeps,
+} from "../session/sessionTriggers";
 import { runStartupRestore } from "../session/startupRestore";
 import { openWebsite } from "../settings/helpWebsite";
 import {
   applyAlwaysOnTop,
   changeLocale,
-  changeSaveSession,
   changeTheme,
   storeWindowGeometry,
   updateSettings,
-  type SettingsDeps,
 } from "../settings/settingsActions";
 import type { SettingsModalProps } from "../settings/SettingsModal";
 import { trackWindowGeometry } from "../settings/windowGeometry";
@@ -53,15 +54,7 @@ export function paneLoaders(store: AppStore): WindowDeps {
   };
 }
 
-export const sessionSnapshot = (store: AppStore) => (): SessionRecord =>
-  buildSessionSnapshot(sessionStateOf(store.state, store.memory.scroll));
-
-/** For the views' scroll reports: the session follows the reader's position. */
-export function noteScrollReport(store: AppStore): void {
-  if (sessionSavingActive(store.state)) scheduleSessionSave(sessionSnapshot(store));
-}
-
-function settingsDeps(store: AppStore): SettingsDeps {
+function settingsDeps(store: AppStore): SaveSessionDeps {
   return { store, applyTheme: (theme) => void applyTheme(theme), sessionSnapshot: sessionSnapshot(store) };
 }
 

@@ -1,5 +1,4 @@
 import { host } from "../bridge/commands";
-import type { Point } from "../common/pointer";
 import { translate } from "../i18n/i18n";
 import type { FileMenuSource } from "../sidebar/sidebarTypes";
 import type { MenuItem } from "../state/appState";
@@ -10,10 +9,6 @@ import type { AppStore } from "../state/store";
 
 // The context menus of the sidebar rows. Labels are made when a menu opens;
 // a menu is gone long before the locale could change under it.
-
-export function openContextMenu(store: AppStore, at: Point, items: readonly MenuItem[]): void {
-  store.update({ contextMenu: { x: at.x, y: at.y, items } });
-}
 
 /** Copies a path and says so; a failure becomes an error notice. */
 export async function copyPathWithNotice(store: AppStore, path: string): Promise<void> {

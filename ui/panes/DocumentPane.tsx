@@ -1,8 +1,7 @@
 import { Suspense, useSyncExternalStore, type CSSProperties } from "react";
-import type { AppActions } from "../app/actions";
 import type { AppState, Pane } from "../state/appState";
-import { noteScrollReport } from "../app/connectWindow";
-import { openContextMenu } from "../app/menus";
+import { openContextMenu } from "../state/contextMenu";
+import { noteScrollReport } from "../session/sessionTriggers";
 import { recordJump, showInMain, showInRight } from "../workspace/paneOps";
 import type { AppStore } from "../state/store";
 import { host, type FileContent } from "../bridge/commands";
@@ -15,13 +14,34 @@ import { LazyMarkdownView } from "../workspace/documentView";
 import { PaneHeader } from "./PaneHeader";
 import { changeBaseFor, withoutChange } from "../state/changeRecords";
 
+/** What a pane asks of the window, bound to the store by the window's own actions. */
+export interface PaneActions {
+  readonly historyButtons: (pane: Pane) => { readonly canBack: boolean; readonly canForward: boolean };
+  readonly focusPane: (pane: Pane) => void;
+  readonly back: (pane: Pane) => void;
+  readonly forward: (pane: Pane) => void;
+  readonly reload: (pane: Pane) => void;
+  readonly toggleOutline: (pane: Pane) => void;
+  readonly setOutlineOpen: (pane: Pane, open: boolean) => void;
+  readonly setOutlineAvailable: (pane: Pane, available: boolean) => void;
+  readonly toggleSidebar: () => void;
+  readonly closeRight: () => void;
+  readonly openRight: (path: string) => void;
+  readonly reveal: (path: string) => void;
+  readonly openInEditor: (path: string) => void;
+  readonly copyPath: (path: string) => Promise<boolean>;
+  readonly copyText: (text: string) => Promise<boolean>;
+  readonly infoText: (text: string) => void;
+  readonly errorText: (text: string) => void;
+}
+
 interface DocumentPaneProps {
   readonly pane: Pane;
   readonly doc: FileContent;
   readonly state: AppState;
   readonly rootPaths: readonly string[];
   readonly store: AppStore;
-  readonly actions: AppActions;
+  readonly actions: PaneActions;
   readonly style?: CSSProperties;
 }
 

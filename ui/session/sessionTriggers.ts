@@ -1,7 +1,9 @@
+import { updateSettings, type SettingsDeps } from "../settings/settingsActions";
 import type { AppState } from "../state/appState";
 import type { ObservableState } from "../state/deps";
-import type { SessionRecord } from "./sessionRecord";
-import { scheduleSessionSave } from "./sessionSave";
+import type { AppStore } from "../state/store";
+import { buildSessionSnapshot, sessionStateOf, type SessionRecord } from "./sessionRecord";
+import { cancelSessionSave, scheduleSessionSave } from "./sessionSave";
 
 type SessionInputs = Pick<
   AppState,
@@ -51,4 +53,26 @@ export function keepSessionSaved(
     before = after;
     if (changed && sessionSavingActive(after)) scheduleSessionSave(snapshot);
   });
+}
+
+/** The session as the window holds it, read when the save runs. */
+export const sessionSnapshot = (store: AppStore) => (): SessionRecord =>
+  buildSessionSnapshot(sessionStateOf(store.state, store.memory.scroll));
+
+/** For the views' scroll reports: the session follows the reader's position. */
+export function noteScrollReport(store: AppStore): void {
+  if (sessionSavingActive(store.state)) scheduleSessionSave(sessionSnapshot(store));
+}
+
+export interface SaveSessionDeps extends SettingsDeps {
+  /** Reads the session to save, at the moment the save runs. */
+  readonly sessionSnapshot: () => SessionRecord;
+}
+
+/** The setting that turns session saving on or off: off drops a pending save, on saves once the restore is over. */
+export function changeSaveSession(deps: SaveSessionDeps, saveSession: boolean): Promise<void> {
+  const saved = updateSettings(deps.store, { saveSession });
+  if (!saveSession) cancelSessionSave();
+  else if (deps.store.state.startupDone) scheduleSessionSave(deps.sessionSnapshot);
+  return saved;
 }

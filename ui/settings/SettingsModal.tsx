@@ -4,7 +4,7 @@ import type { ThemeChoice } from "../bridge/commands";
 import { useLatest } from "../common/useLatest";
 import { isValidLocale, translate, type Locale, type MessageKey } from "../i18n/i18n";
 import { helpWebsiteLabel } from "./helpWebsite";
-import type { Settings } from "./settingsRecord";
+import type { Settings } from "../state/appState";
 import "./settings.css";
 
 export interface SettingsModalProps {

@@ -6,15 +6,8 @@ import { installFakeHost, type FakeHost } from "../testing/fakeHost";
 import { settle } from "../testing/settle";
 import { buildSessionSnapshot, sessionStateOf, type SessionRecord } from "../session/sessionRecord";
 import { cancelSessionSave, scheduleSessionSave, sessionSavePending } from "../session/sessionSave";
-import { keepSessionSaved } from "../session/sessionTriggers";
-import {
-  applyAlwaysOnTop,
-  changeLocale,
-  changeSaveSession,
-  changeTheme,
-  storeWindowGeometry,
-  type SettingsDeps,
-} from "./settingsActions";
+import { changeSaveSession, keepSessionSaved, type SaveSessionDeps } from "../session/sessionTriggers";
+import { applyAlwaysOnTop, changeLocale, changeTheme, storeWindowGeometry } from "./settingsActions";
 import { trackWindowGeometry } from "./windowGeometry";
 import type { SettingsRecord } from "./settingsRecord";
 
@@ -119,7 +112,7 @@ describe("keepSessionSaved", () => {
 });
 
 describe("the settings dialog's effects", () => {
-  const deps = (store = appStore()): SettingsDeps & { applied: string[] } => {
+  const deps = (store = appStore()): SaveSessionDeps & { applied: string[] } => {
     const applied: string[] = [];
     return { store, applyTheme: (t) => applied.push(t), sessionSnapshot: snapshotOf(store), applied };
   };

@@ -1,10 +1,8 @@
 import { host, type ThemeChoice } from "../bridge/commands";
-import type { AppState } from "../state/appState";
+import type { AppState, Settings } from "../state/appState";
 import type { StateAccess } from "../state/deps";
 import { setLocale, type Locale } from "../i18n/i18n";
-import type { SessionRecord } from "../session/sessionRecord";
-import { cancelSessionSave, scheduleSessionSave } from "../session/sessionSave";
-import { saveSettings, writeSettings, type Settings, type WindowGeometry } from "./settingsRecord";
+import { saveSettings, writeSettings, type WindowGeometry } from "./settingsRecord";
 
 // What each settings control does. Every change is stored and written at once;
 // the settings are small and the user expects them to stick.
@@ -17,8 +15,6 @@ export interface SettingsDeps {
   readonly store: StateAccess<SettingsState>;
   /** Hands the theme to the shell (the application's own theme operation). */
   readonly applyTheme: (theme: ThemeChoice) => void;
-  /** Reads the session to save, at the moment the save runs. */
-  readonly sessionSnapshot: () => SessionRecord;
 }
 
 /** Stores a change of the settings and writes the whole record. */
@@ -39,13 +35,6 @@ export function changeLocale(store: StateAccess<SettingsState>, locale: Locale):
 export function changeTheme(deps: SettingsDeps, theme: ThemeChoice): Promise<void> {
   const saved = updateSettings(deps.store, { theme });
   deps.applyTheme(theme);
-  return saved;
-}
-
-export function changeSaveSession(deps: SettingsDeps, saveSession: boolean): Promise<void> {
-  const saved = updateSettings(deps.store, { saveSession });
-  if (!saveSession) cancelSessionSave();
-  else if (deps.store.state.startupDone) scheduleSessionSave(deps.sessionSnapshot);
   return saved;
 }
 

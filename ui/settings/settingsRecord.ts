@@ -1,11 +1,8 @@
 import { host, type ThemeChoice } from "../bridge/commands";
-import { defaultSettings, type AppState } from "../state/appState";
+import { defaultSettings, type Settings } from "../state/appState";
 import { isValidLocale, type Locale } from "../i18n/i18n";
 import { snapFontScale } from "./fontScale";
 import { FORMAT_VERSION, isRecord, parseVersioned, type StoredObject } from "../common/storedJson";
-
-/** The preferences the window works with; the locale is kept beside them. */
-export type Settings = AppState["settings"];
 
 export type WindowGeometry = NonNullable<Settings["window"]>;
 

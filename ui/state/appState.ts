@@ -26,7 +26,8 @@ export interface ContextMenuState {
   readonly items: readonly MenuItem[];
 }
 
-export interface SettingsRecord {
+/** The preferences the window works with; the locale is kept beside them (settings.json holds both). */
+export interface Settings {
   readonly theme: ThemeChoice;
   readonly hideEmptyDirs: boolean;
   readonly saveSession: boolean;
@@ -43,7 +44,7 @@ export interface SettingsRecord {
   readonly markChanges: boolean;
 }
 
-export const defaultSettings = (): SettingsRecord => ({
+export const defaultSettings = (): Settings => ({
   theme: "auto",
   hideEmptyDirs: true,
   saveSession: true,
@@ -86,7 +87,7 @@ export interface AppState {
   readonly unseenChanges: readonly string[];
   readonly locale: Locale;
   readonly version: string;
-  readonly settings: SettingsRecord;
+  readonly settings: Settings;
   readonly settingsOpen: boolean;
   readonly themeTick: number;
   /** SVG markup of the diagram shown enlarged. */

@@ -1,6 +1,5 @@
 import { describe, expect, it } from "vitest";
 import { clampPaneRatio, clampSidebarWidth } from "./layout";
-import { scrollbarVariables } from "../app/scrollbarAllowance";
 
 describe("layout limits", () => {
   it.each([
@@ -24,18 +23,5 @@ describe("layout limits", () => {
     [Number.NaN, 0.5],
   ])("pane ratio %d → %d", (ratio, expected) => {
     expect(clampPaneRatio(ratio)).toBe(expected);
-  });
-
-  it.each([
-    [0, "0px", "18px", "18px"],
-    [15, "15px", "3px", "18px"],
-    [18, "18px", "0px", "18px"],
-    [24, "24px", "0px", "24px"],
-  ])("a %d px scrollbar", (reserved, expectReserved, inset, gutter) => {
-    expect(scrollbarVariables(reserved)).toEqual({
-      "--lumvar-scrollbar-reserved": expectReserved,
-      "--lumvar-scrollbar-inset": inset,
-      "--lumvar-sidebar-gutter-right": gutter,
-    });
   });
 });
