@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the host's C++ (format, include graph),
-# builds, runs clang-tidy, and runs every test: host suites (plain and under
-# AddressSanitizer + UndefinedBehaviorSanitizer), the fuzzers, the UI checks,
-# and the end-to-end tests of the real app under Xvfb.
+# Installs what is missing, checks the host's C++ (format, include graph) and
+# the UI's folder graph, builds, runs clang-tidy, and runs every test: host
+# suites (plain and under AddressSanitizer + UndefinedBehaviorSanitizer), the
+# fuzzers, the UI checks, and the end-to-end tests of the real app under Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh --install-only
@@ -12,6 +12,9 @@ echo "== C++ format"
 scripts/check-format.sh
 echo "== include graph"
 scripts/check-include-graph.sh
+echo "== UI folder graph"
+node --test --test-reporter=dot scripts/check-ui-cycles.test.mjs
+scripts/check-ui-cycles.mjs
 
 scripts/setup.sh
 

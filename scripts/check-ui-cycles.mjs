@@ -94,7 +94,8 @@ function code(source) {
       out += blank(source.slice(i, end));
     } else if (c === '"' || c === "'") {
       end = skipString(c);
-      out += source.slice(i, end);
+      const named = /(\bfrom|\bimport\s*\(?)\s*$/.test(out.slice(-40));
+      out += named ? source.slice(i, end) : c + blank(source.slice(i + 1, end - 1)) + c;
       lastSignificant = c;
     } else if (c === "`") {
       end = skipTemplate();
@@ -212,5 +213,13 @@ for (const cycle of cycles) {
   const closing = edges.get(from).get(to);
   const more = closing.length > 1 ? ` (and ${closing.length - 1} more)` : "";
   console.error(`  ${cycle.join(" -> ")}\n      closed by ${closing[0]}${more}`);
+}
+// The edge a change added may close none of the cycles above, so every edge
+// on them is named once, with the imports behind it.
+const onCycles = new Set(cycles.flatMap((cycle) => cycle.slice(1).map((to, i) => `${cycle[i]} -> ${to}`)));
+console.error("\nThe edges on those cycles:");
+for (const edge of [...onCycles].sort()) {
+  const [from, to] = edge.split(" -> ");
+  console.error(`  ${edge}: ${edges.get(from).get(to).join("; ")}`);
 }
 process.exit(1);
