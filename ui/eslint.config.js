@@ -7,6 +7,14 @@ const BRIDGE_TRANSPORT = {
   regex: "(^|/)bridge/bridge$",
   message: "Reach the host through bridge/commands (host, shellOps) or bridge/events (subscribeHostEvent).",
 };
+// The rest of the window enters the document room through its door,
+// document/index.ts, or loads the view, document/MarkdownView, lazily; the
+// folders inside the room are its own. Benchmarks and tests may reach in.
+const DOCUMENT_INSIDE = {
+  regex: "(^|/)document/[^/]+/",
+  message: "Import from the document room's door (document/index.ts); its folders are its own.",
+};
+const REACHES_INTO_DOCUMENT = ["document/**", "bench/**", "**/*.test.ts", "**/*.test.tsx"];
 const WINDOW_LUMVAR = {
   selector: "MemberExpression[object.name=/^(window|globalThis|self)$/][property.name='lumvar']",
   message: "window.lumvar belongs to ui/bridge/.",
@@ -36,9 +44,14 @@ export default tseslint.config(
     files: ["**/*.{ts,tsx}"],
     ignores: ["bridge/**", "testing/**"],
     rules: {
-      "no-restricted-imports": ["error", { patterns: [BRIDGE_TRANSPORT] }],
+      "no-restricted-imports": ["error", { patterns: [BRIDGE_TRANSPORT, DOCUMENT_INSIDE] }],
       "no-restricted-syntax": ["error", WINDOW_LUMVAR],
     },
+  },
+  {
+    files: REACHES_INTO_DOCUMENT,
+    ignores: ["bridge/**", "testing/**"],
+    rules: { "no-restricted-imports": ["error", { patterns: [BRIDGE_TRANSPORT] }] },
   },
   {
     // The fake host replaces the transport; it never calls the host itself.
@@ -46,7 +59,7 @@ export default tseslint.config(
     rules: {
       "no-restricted-imports": [
         "error",
-        { patterns: [{ ...BRIDGE_TRANSPORT, importNames: ["invoke", "listen"] }] },
+        { patterns: [{ ...BRIDGE_TRANSPORT, importNames: ["invoke", "listen"] }, DOCUMENT_INSIDE] },
       ],
       "no-restricted-syntax": ["error", WINDOW_LUMVAR],
     },

@@ -10,8 +10,7 @@ import {
 import { pickFolder } from "../workspace/rootOps";
 import { clearFocusedChanges } from "../state/changeRecords";
 import type { AppStore } from "../state/store";
-import { preparePrintDiagrams } from "../document/passes/diagrams";
-import { printFocusedPane } from "../document/body/print";
+import { preparePrintDiagrams, printFocusedPane } from "../document";
 import type { MessageKey } from "../i18n/i18n";
 import { openWebsite } from "../settings/helpWebsite";
 import { copyMarkdownSelectionOrFile, selectAllInPane } from "./paneSelection";

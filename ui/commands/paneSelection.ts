@@ -1,7 +1,7 @@
 import { host } from "../bridge/commands";
 import type { FileContent } from "../bridge/commands";
 import type { AppState, Pane } from "../state/appState";
-import { selectionToMarkdown } from "../document/place/selection";
+import { selectionToMarkdown } from "../document";
 import { translate } from "../i18n/i18n";
 import type { Notify } from "../state/deps";
 import { isTextField, selectedFieldText } from "./textFields";

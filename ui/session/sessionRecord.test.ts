@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { defaultScrollPosition, type ScrollPosition } from "../document/place/scrollPosition";
+import { defaultScrollPosition, type ScrollPosition } from "../document";
 import {
   buildSessionSnapshot,
   parseSessionText,

@@ -2,11 +2,7 @@ import type { NodeEntry } from "../bridge/commands";
 import type { AppState, CollapsedSections, PerPane } from "../state/appState";
 import { clampPaneRatio, clampSidebarWidth } from "../state/layout";
 import { keptEntries, previewEntry, type OpenFile } from "../state/openFiles";
-import {
-  parseScrollPosition,
-  scrollPositionFromRatio,
-  type ScrollPosition,
-} from "../document/place/scrollPosition";
+import { parseScrollPosition, scrollPositionFromRatio, type ScrollPosition } from "../document";
 import { FORMAT_VERSION, isRecord, parseVersioned, type StoredObject } from "../common/storedJson";
 
 export type ScrollMap = ReadonlyMap<string, ScrollPosition>;

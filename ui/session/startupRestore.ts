@@ -1,7 +1,7 @@
 import { host, type NodeEntry, type ThemeChoice } from "../bridge/commands";
 import type { AppState, PerPane } from "../state/appState";
 import type { OpenFile } from "../state/openFiles";
-import type { ScrollPosition } from "../document/place/scrollPosition";
+import type { ScrollPosition } from "../document";
 import type { Notify, PaneLoaders, StateAccess } from "../state/deps";
 import { describeError, setLocale, translate } from "../i18n/i18n";
 import { isUnder } from "../common/paths";

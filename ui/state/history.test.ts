@@ -9,7 +9,7 @@ import {
   withPlace,
   type PaneHistory,
 } from "./history";
-import { defaultScrollPosition, type ScrollPosition } from "../document/place/scrollPosition";
+import { defaultScrollPosition, type ScrollPosition } from "../document";
 
 const at = (line: number): ScrollPosition => ({ ...defaultScrollPosition(), line, atTop: false });
 

@@ -1,4 +1,4 @@
-import type { ScrollPosition } from "../document/place/scrollPosition";
+import type { ScrollPosition } from "../document";
 
 /** One place in a pane's history: a file, and where the reader was in it when they left. */
 export interface HistoryEntry {

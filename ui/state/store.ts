@@ -1,9 +1,7 @@
 import { initialAppState, type AppState, type Pane, type PerPane } from "./appState";
 import { emptyHistory, type PaneHistory } from "./history";
-import type { ScrollPosition } from "../document/place/scrollPosition";
 import { createStore, type Store } from "../common/store";
-import { ChangeTracker } from "../document/changes/changeTracker";
-import { ViewPlaces } from "../document/place/viewPlaces";
+import { ChangeTracker, ViewPlaces, type ScrollPosition } from "../document";
 import { noteShownDocuments, type ShownTexts } from "./changeRecords";
 
 /**

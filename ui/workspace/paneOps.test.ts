@@ -14,7 +14,7 @@ import {
 } from "./paneOps";
 import { appendRoot, removeRoot } from "./rootOps";
 import { createAppStore, type AppStore } from "../state/store";
-import { defaultScrollPosition, type ScrollPosition } from "../document/place/scrollPosition";
+import { defaultScrollPosition, type ScrollPosition } from "../document";
 
 const f = (name: string) => `/w/docs/${name}.md`;
 const names = Array.from({ length: 51 }, (_, i) => `n${i}`);

@@ -11,7 +11,7 @@ import {
   withoutPreview,
 } from "../state/openFiles";
 import type { OpenFile, OpenFileList, ShowMode } from "../state/openFiles";
-import { defaultScrollPosition, type ScrollPosition } from "../document/place/scrollPosition";
+import { defaultScrollPosition, type ScrollPosition } from "../document";
 import { loadDocumentView } from "./documentView";
 import type { AppStore } from "../state/store";
 
