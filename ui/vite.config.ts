@@ -26,19 +26,6 @@ export default defineConfig({
     // The diagram library is large by nature and loaded only on first need.
     chunkSizeWarningLimit: 4096,
     modulePreload: { polyfill: false },
-    rolldownOptions: {
-      input: {
-        index: "index.html",
-        // Nothing in the app loads this; the end-to-end tests import it to
-        // prove the page loads a module chunk under its security policy.
-        "lazy-probe": "testing/lazyProbe.ts",
-      },
-      preserveEntrySignatures: "exports-only",
-      output: {
-        entryFileNames: (chunk) =>
-          chunk.name === "lazy-probe" ? "testing/lazy-probe.js" : "assets/[name]-[hash].js",
-      },
-    },
   },
   test: {
     environment: "jsdom",

@@ -2,8 +2,6 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { installFakeHost, type FakeHost } from "../testing/fakeHost";
 import { click, inAct, key, mount, mouse, query, settle, texts, type Mounted } from "../testing/dom";
 import { AppRoot } from "./AppRoot";
-// Loaded up front so the start-up import of the lazy chunk resolves within act.
-import "../testing/lazyProbe";
 // The document view is its own chunk in the app; loaded here, its import settles within act.
 import "../document/MarkdownView";
 
