@@ -1,6 +1,11 @@
 import { benchTarget, buildBenchDocument } from "./benchRender";
 import { renderDocumentBody } from "../document/body/renderCycle";
-import { clearHighlights, highlightMatches, MAX_SEARCH_HITS, SEARCH_HIT_CLASS } from "../document/find/search";
+import {
+  clearHighlights,
+  highlightMatches,
+  MAX_SEARCH_HITS,
+  SEARCH_HIT_CLASS,
+} from "../document/find/search";
 
 // Building blocks for the find benchmark that runs inside the real web view:
 // searches of a rendered 1 MB document and of a plain-text one, each timed
