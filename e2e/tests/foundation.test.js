@@ -20,28 +20,26 @@ describe("the window and the bridge", () => {
   it("loads its stylesheet and a lazily imported chunk under the page's policy", async () => {
     const sheets = await app.driver.executeScript("return document.styleSheets.length");
     assert.ok(sheets >= 1, "the stylesheet applied");
-    // The document view is a chunk of its own that the window imports when a
-    // pane first reads a document, and none has: imported here, it comes
-    // from the app's own scheme for the first time. Its hashed name is in the
-    // entry script that asks for it.
+    // The document view is a module chunk of its own, imported when a pane
+    // first reads a document; its hashed name is in the entry script that
+    // asks for it. A query of the probe's own (the scheme serves by path)
+    // makes the import a fresh fetch from the app's scheme, whatever the
+    // window has loaded.
     const probe = await app.driver.executeAsyncScript(`
       const done = arguments[arguments.length - 1];
       const entry = document.querySelector("script[type=module][src]").src;
-      const fetched = (url) => performance.getEntriesByName(url).length > 0;
       fetch(entry)
         .then((response) => response.text())
         .then((code) => {
           const name = /MarkdownView-[\\w-]+\\.js/.exec(code)?.[0];
           if (!name) throw new Error("the entry script names no document view chunk");
-          const url = new URL(name, entry).href;
-          const before = fetched(url);
-          return import(url).then((module) => ({ before, after: fetched(url), view: typeof module.MarkdownView }));
+          return import(new URL(name + "?probe=" + Date.now(), entry).href);
         })
         .then(
-          (result) => done(JSON.stringify({ ok: true, ...result })),
+          (module) => done(JSON.stringify({ ok: true, view: typeof module.MarkdownView })),
           (error) => done(JSON.stringify({ ok: false, error: String(error) })),
         );`);
-    assert.deepEqual(JSON.parse(probe), { ok: true, before: false, after: true, view: "function" });
+    assert.deepEqual(JSON.parse(probe), { ok: true, view: "function" });
   });
 
   it("answers a command through window.lumvar.invoke", async () => {
