@@ -7,10 +7,11 @@ import { execFileSync } from "node:child_process";
 import { copyFileSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
+import { isDeepStrictEqual } from "node:util";
 import { By } from "selenium-webdriver";
 import { fixtureTree, filesInTree, removeFolders, tempFolder } from "../lib/fixture.js";
 import { launch } from "../lib/harness.js";
-import { openFromList, openFromTree, paneShows, stored, storedWhen } from "../lib/page.js";
+import { openFromList, openFromTree, paneShows, storedWhen } from "../lib/page.js";
 import { clickButton, lumvarWindow, pressKeys, screenPointOf, until } from "../lib/screen.js";
 
 /** Another program replaces the file's text in place, as a shell redirection does. */
@@ -332,6 +333,21 @@ describe("scroll position memory", () => {
 
   it("a restart brings each open file back to its place in both panes", async () => {
     /** Turns the mouse wheel over the pane, then gives the place the session holds once scrolling has settled. */
+    // The page notes when it sends the session to be saved, and when the view
+    // has taken a scroll (the frame after the event, where it reports the place).
+    await app.driver.executeScript(`
+      window.__sessionSaves = [];
+      window.__scrolledAt = 0;
+      const handler = window.webkit.messageHandlers.lumvar;
+      const proto = Object.getPrototypeOf(handler);
+      const post = proto.postMessage;
+      proto.postMessage = function (message) {
+        if (message.command === "save_session") window.__sessionSaves.push([performance.now(), message.args.data]);
+        return post.call(this, message);
+      };
+      document.addEventListener("scroll", () => requestAnimationFrame(() => requestAnimationFrame(() => {
+        window.__scrolledAt = performance.now();
+      })), true);`);
     const wheel = async (pane, path, clicks) => {
       const selector =
         pane === "main"
@@ -350,14 +366,15 @@ describe("scroll position memory", () => {
         last = now;
         return same >= 3;
       }, "the wheel scrolling to settle");
-      // The session saves half a second after the last report: wait until it holds the place shown.
-      const key = pane === "main" ? "scrollAnchors" : "rightScrollAnchors";
-      return until(async () => {
-        const position = stored(dataDir, "session.json")?.[key]?.[path];
-        if (!position || position.line === null) return null;
-        const shown = await placeOf(pane, position.line);
-        return shown.block && Math.abs(shown.block.offset - position.offset) <= 1 ? position : null;
-      }, `the session to hold the place shown in ${path}`);
+      // A session sent after the frame that took the last scroll holds the place it reported;
+      // it is the place once the file holds it too.
+      const sent = await app.waitFor(
+        "return window.__sessionSaves.filter(([t]) => t > window.__scrolledAt).at(-1)?.[1] ?? null",
+        10000,
+      );
+      const place = JSON.parse(sent)[pane === "main" ? "scrollAnchors" : "rightScrollAnchors"][path];
+      assert.ok(place && place.line !== null, `a place in ${path}: ${JSON.stringify(place)}`);
+      return reported(path, (p) => isDeepStrictEqual(p, place), `the place sent for ${path}`, pane);
     };
     await openFromTree(app, doc("c.md"), "double");
     await paneShows(app, "main", doc("c.md"), "Section 449");
