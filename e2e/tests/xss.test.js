@@ -18,7 +18,7 @@ import { repoRoot } from "../lib/harness.js";
 import { sleep } from "../lib/screen.js";
 
 const corpus = JSON.parse(
-  readFileSync(join(repoRoot, "ui", "document", "fixtures", "xss-corpus.json"), "utf8"),
+  readFileSync(join(repoRoot, "ui", "document", "markdown", "fixtures", "xss-corpus.json"), "utf8"),
 );
 const PAGE_URL = "lumvar://app/index.html";
 
