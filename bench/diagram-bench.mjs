@@ -6,20 +6,12 @@
 // The ratio to the text's own render is the figure to compare between
 // machines; the times themselves follow the machine's load.
 // Run after a build:  xvfb-run -a node bench/diagram-bench.mjs [runs]
-import {
-  mkdirSync,
-  mkdtempSync,
-  readdirSync,
-  readFileSync,
-  realpathSync,
-  rmSync,
-  statSync,
-  writeFileSync,
-} from "node:fs";
-import { tmpdir } from "node:os";
+import { readdirSync, readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { brotliCompressSync, constants } from "node:zlib";
+import { filesInTree, fixtureTree, removeFolders } from "../e2e/lib/fixture.js";
 import { launch, repoRoot } from "../e2e/lib/harness.js";
+import { median } from "./stats.mjs";
 
 const runs = Number(process.argv[2] ?? 3);
 const COUNTS = [1, 20];
@@ -92,16 +84,14 @@ async function open(app, path, marker, count) {
   return result;
 }
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-};
-
-const base = realpathSync(mkdtempSync(join(tmpdir(), "lumvar-bench-diagrams-")));
+const base = fixtureTree(
+  {
+    ...Object.fromEntries(COUNTS.map((count) => [`docs/d${count}.md`, benchDocument(count)])),
+    "docs/plain.md": "# Plain\n\nNo diagrams.\n",
+  },
+  "bench-diagrams",
+);
 const docs = join(base, "docs");
-mkdirSync(docs);
-for (const count of COUNTS) writeFileSync(join(docs, `d${count}.md`), benchDocument(count));
-writeFileSync(join(docs, "plain.md"), "# Plain\n\nNo diagrams.\n");
 
 const results = {};
 try {
@@ -110,7 +100,7 @@ try {
       // A fresh app per measurement: the library loads once per run of the app.
       const app = await launch({ paths: [docs] });
       try {
-        await app.waitFor("return document.querySelectorAll('.tree-file').length === 3", 20000);
+        await app.waitFor(filesInTree(3), 20000);
         await app.driver.manage().setTimeouts({ script: 180_000 });
         const path = join(docs, `d${count}.md`);
         const cold = await open(app, path, `Bench ${count}`, count);
@@ -124,7 +114,7 @@ try {
     }
   }
 } finally {
-  rmSync(base, { recursive: true, force: true });
+  removeFolders(base);
 }
 
 const ms = (value) =>
@@ -141,7 +131,7 @@ console.log(
 for (const count of COUNTS) {
   for (const kind of ["cold", "warm"]) {
     const set = results[count][kind];
-    const pick = (key) => median(set.map((r) => r[key]).filter((v) => v !== null));
+    const pick = (key) => median(set.map((r) => r[key]));
     const requested = set.some((r) => r.chunkRequested !== null) ? pick("chunkRequested") : null;
     const loaded = set.some((r) => r.chunkLoaded !== null) ? pick("chunkLoaded") : null;
     console.log(

@@ -5,11 +5,9 @@
 // benchmarks time the render alone; this one holds what the app does around
 // it. Between opens another file is shown, so each open renders anew.
 // Run after a build:  xvfb-run -a node bench/fill-bench.mjs [runs]
-import { mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { launch } from "../e2e/lib/harness.js";
+import { launchOnFiles } from "./launchApp.mjs";
 import { largeDocument } from "./largeDocument.mjs";
+import { median } from "./stats.mjs";
 
 const runs = Number(process.argv[2] ?? 3);
 if (!Number.isInteger(runs) || runs < 1) {
@@ -46,18 +44,15 @@ const OPEN = `
 
 const SHOW_OTHER = `[...document.querySelectorAll(".tree-file")].find((b) => b.textContent.includes("other.md")).click()`;
 
-const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
-const folder = realpathSync(mkdtempSync(join(tmpdir(), "lumvar-bench-fill-")));
 const text = largeDocument(1_000_000);
-writeFileSync(join(folder, "log.md"), text);
-writeFileSync(join(folder, "other.md"), "# Other\n\nA short file.\n");
-const app = await launch({ paths: [folder] });
+const run = await launchOnFiles(
+  "fill",
+  { "log.md": text, "other.md": "# Other\n\nA short file.\n" },
+  "log.md",
+  120_000,
+);
+const { app } = run;
 try {
-  await app.waitFor(
-    "return [...document.querySelectorAll('.tree-file')].some((b) => b.textContent.includes('log.md'))",
-    20000,
-  );
-  await app.driver.manage().setTimeouts({ script: 120_000 });
   const results = [];
   for (let run = 0; run < runs; run += 1) {
     results.push(JSON.parse(await app.driver.executeAsyncScript(OPEN)));
@@ -78,6 +73,5 @@ try {
   console.log(`  longest wait of a 5 ms timer meanwhile ${ms(worst("longestWait"))}   (aim: at most 50 ms)`);
   console.log(`  longest time between two frames        ${ms(worst("longestFrame"))}`);
 } finally {
-  await app.quit();
-  rmSync(folder, { recursive: true, force: true });
+  await run.stop();
 }

@@ -41,7 +41,3 @@ export function hostCpu(app) {
 }
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-/** The p-th percentile of values sorted in ascending order. */
-export const percentile = (sorted, p) =>
-  sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];

@@ -10,11 +10,10 @@
 // whole read through window.lumvar.invoke, beside a call that carries no text
 // at all as the floor.
 // Run after a build:  xvfb-run -a node bench/large-file-bench.mjs [runs]
-import { mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { launch } from "../e2e/lib/harness.js";
+import { launchOnFiles } from "./launchApp.mjs";
 import { largeDocument } from "./largeDocument.mjs";
+import { median } from "./stats.mjs";
 
 const runs = Number(process.argv[2] ?? 5);
 
@@ -118,22 +117,15 @@ const SHOW_OTHER = `
   const wait = () => (document.querySelector(".markdown-body h1") ? done(true) : setTimeout(wait, 20));
   wait();`;
 
-const median = (values) => {
-  const sorted = values.filter((v) => v !== null).sort((a, b) => a - b);
-  return sorted.length === 0 ? null : sorted[Math.floor((sorted.length - 1) / 2)];
-};
-
-const folder = realpathSync(mkdtempSync(join(tmpdir(), "lumvar-bench-large-")));
 const text = largeDocument(5_000_000);
-writeFileSync(join(folder, "large.md"), text);
-writeFileSync(join(folder, "small.md"), "# Small\n\nA short file to show between the runs.\n");
-const app = await launch({ paths: [folder] });
+const run = await launchOnFiles(
+  "large",
+  { "large.md": text, "small.md": "# Small\n\nA short file to show between the runs.\n" },
+  "large.md",
+  180_000,
+);
+const { app, base: folder } = run;
 try {
-  await app.waitFor(
-    "return [...document.querySelectorAll('.tree-file')].some((b) => b.textContent.includes('large.md'))",
-    20000,
-  );
-  await app.driver.manage().setTimeouts({ script: 180_000 });
   const parts = [];
   const opens = [];
   for (let run = 0; run < runs; run += 1) {
@@ -171,6 +163,5 @@ try {
   console.log(`  fetching the text beside it     ${ms(of(parts, "fetchMs"))}`);
   console.log(`  the whole read, as the UI calls  ${ms(of(parts, "invokeMs"))}`);
 } finally {
-  await app.quit();
-  rmSync(folder, { recursive: true, force: true });
+  await run.stop();
 }

@@ -3,6 +3,7 @@
 // laid out as the app lays one out (scroller, centred body at the window's
 // width), so style, layout and rectangles cost what they cost the reader.
 import { fileURLToPath } from "node:url";
+import { startApp } from "../e2e/lib/fixture.js";
 import { launch } from "../e2e/lib/harness.js";
 import { benchPageCode } from "./pageCode.mjs";
 
@@ -69,4 +70,24 @@ export async function launchBenchApp({ paths = [FIRST_DOCUMENT], ...options } = 
     return answer.value;
   };
   return app;
+}
+
+/**
+ * Launches the app on a fresh folder holding `files` (name: text), once the
+ * tree lists the file named `shown`, with asynchronous scripts allowed
+ * `scriptMs` to finish. Resolves to { app, base, stop }.
+ */
+export async function launchOnFiles(name, files, shown, scriptMs) {
+  const run = await startApp({
+    name: `bench-${name}`,
+    files,
+    ready: `return [...document.querySelectorAll(".tree-file")].some((b) => b.textContent.includes(${JSON.stringify(shown)}))`,
+  });
+  try {
+    await run.app.driver.manage().setTimeouts({ script: scriptMs });
+  } catch (error) {
+    await run.stop();
+    throw error;
+  }
+  return run;
 }

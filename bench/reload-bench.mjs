@@ -13,13 +13,12 @@
 // timer; all of it in and painted against the floor.
 // Run after a build:  xvfb-run -a node bench/reload-bench.mjs [runs]
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { launch } from "../e2e/lib/harness.js";
+import { filesInTree, startApp } from "../e2e/lib/fixture.js";
 import { openFromTree, paneShows } from "../e2e/lib/page.js";
 import { sleep } from "../e2e/lib/screen.js";
 import { launchBenchApp } from "./launchApp.mjs";
+import { spread } from "./stats.mjs";
 
 const runs = Number(process.argv[2] ?? 7);
 const ms = (value) => `${value.toFixed(0).padStart(6)} ms`;
@@ -101,18 +100,20 @@ function documentOf(chars) {
   return parts.join("\n");
 }
 
-const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
 /** Another program replaces the file's text in place, as a shell redirection does (the text on its input: a megabyte is too long for an argument). */
 const rewrite = (path, text) => execFileSync("sh", ["-c", 'cat > "$1"', "sh", path], { input: text });
 
 const sizes = [10_000, 50_000, 100_000, 1_000_000];
 const writes = 20;
-const folder = realpathSync(mkdtempSync(join(tmpdir(), "lumvar-bench-reload-")));
 const texts = new Map(sizes.map((size) => [size, documentOf(size)]));
-for (const [size, text] of texts) writeFileSync(join(folder, `doc-${size}.md`), text);
-app = await launch({ paths: [folder] });
+const run = await startApp({
+  name: "bench-reload",
+  files: Object.fromEntries([...texts].map(([size, text]) => [`doc-${size}.md`, text])),
+  ready: filesInTree(sizes.length),
+});
+const folder = run.base;
+app = run.app;
 try {
-  await app.waitFor(`return document.querySelectorAll(".tree-file").length === ${sizes.length}`, 20000);
   console.log(
     `\nwrite by another process → new text on the page, ${writes} writes each (one paragraph changed):`,
   );
@@ -137,14 +138,13 @@ try {
       delays.push(seenAt - written);
       await sleep(350);
     }
-    const sorted = [...delays].sort((a, b) => a - b);
+    const { p50, p95, max } = spread(delays);
     const label = size >= 1e6 ? `${size / 1e6} MB` : `${size / 1000} KB`;
     console.log(
-      `  ${label.padEnd(7)} p50 ${ms(percentile(sorted, 50))}   p95 ${ms(percentile(sorted, 95))}   max ${ms(sorted.at(-1))}${size <= 100_000 ? "   (aim: p95 at most 250 ms)" : ""}`,
+      `  ${label.padEnd(7)} p50 ${ms(p50)}   p95 ${ms(p95)}   max ${ms(max)}${size <= 100_000 ? "   (aim: p95 at most 250 ms)" : ""}`,
     );
   }
   console.log("  (the watcher settles a burst of writes for about 200 ms before it tells the page)");
 } finally {
-  await app.quit();
-  rmSync(folder, { recursive: true, force: true });
+  await run.stop();
 }

@@ -5,11 +5,7 @@
 // reader opens it: when its banner and first screen show, and the longest
 // time the page could not answer input meanwhile.
 // Run after a build:  xvfb-run -a node bench/render-bench.mjs [runs]
-import { mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { launch } from "../e2e/lib/harness.js";
-import { launchBenchApp } from "./launchApp.mjs";
+import { launchBenchApp, launchOnFiles } from "./launchApp.mjs";
 import { largeDocument } from "./largeDocument.mjs";
 
 const runs = Number(process.argv[2] ?? 7);
@@ -74,16 +70,10 @@ const OPEN_LARGE = `
   }, 5);
   row.click();`;
 
-const folder = realpathSync(mkdtempSync(join(tmpdir(), "lumvar-bench-large-")));
 const text = largeDocument(5_000_000);
-writeFileSync(join(folder, "large.md"), text);
-app = await launch({ paths: [folder] });
+const run = await launchOnFiles("large", { "large.md": text }, "large.md", 180_000);
+app = run.app;
 try {
-  await app.waitFor(
-    "return [...document.querySelectorAll('.tree-file')].some((b) => b.textContent.includes('large.md'))",
-    20000,
-  );
-  await app.driver.manage().setTimeouts({ script: 180_000 });
   const shown = JSON.parse(await app.driver.executeAsyncScript(OPEN_LARGE));
   const at = (value) => (value === null ? "     never" : `${value.toFixed(0).padStart(6)} ms`);
   console.log(
@@ -94,6 +84,5 @@ try {
   console.log(`  busy indicator shown / gone     ${at(shown.busyShown)} / ${at(shown.busyGone)}`);
   console.log(`  longest time without input      ${at(shown.longest)}   (aim: at most 100 ms)`);
 } finally {
-  await app.quit();
-  rmSync(folder, { recursive: true, force: true });
+  await run.stop();
 }

@@ -6,20 +6,14 @@
 //    nothing changes, beside the same with no folder of the tree watched.
 // Run after a build:  xvfb-run -a node bench/tree-latency.mjs
 import { execFileSync } from "node:child_process";
-import { rmSync, unlinkSync, writeFileSync } from "node:fs";
+import { unlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { click, launchShell, makeTree, treeDir, treeFile } from "../e2e/tests/shell-support.js";
-import { hostCpu, percentile, sleep } from "./hostCpu.mjs";
+import { startApp } from "../e2e/lib/fixture.js";
+import { click, treeDir, treeFile } from "../e2e/tests/shell-support.js";
+import { hostCpu, sleep } from "./hostCpu.mjs";
+import { spread } from "./stats.mjs";
 
 const SAMPLES = 40;
-const summary = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return {
-    p50: percentile(sorted, 50),
-    p95: percentile(sorted, 95),
-    max: sorted.at(-1),
-  };
-};
 
 // Notes the page's clock once what `kind` looks for shows, checked after every
 // DOM change: a tree row by its label, or a text in the document pane.
@@ -47,8 +41,8 @@ const files = {
   "open/seed.md": "# seed\n",
 };
 for (let i = 0; i < 1000; i++) files[`many/d${String(i).padStart(4, "0")}/x.md`] = "# x\n";
-const base = makeTree(files, "lumvar-bench-tree-");
-const app = await launchShell({ paths: [base] });
+const run = await startApp({ name: "bench-tree", files });
+const { app, base } = run;
 try {
   await click(app, await treeDir(app, "open"));
   await click(app, await treeFile(app, "doc.md"));
@@ -104,8 +98,8 @@ try {
   const watchesHeld = watchCount() - watchesBefore;
   const cpuHeld = await idleCpu(10000);
 
-  const rows = summary(rowLatency);
-  const reloads = summary(reloadLatency);
+  const rows = spread(rowLatency);
+  const reloads = spread(reloadLatency);
   console.log(`creation -> row in the tree, ${SAMPLES} files:`);
   console.log(`  median ${rows.p50} ms, p95 ${rows.p95} ms, max ${rows.max} ms`);
   console.log(`rewrite -> new text in the pane (open document), ${SAMPLES} rewrites:`);
@@ -117,6 +111,5 @@ try {
     `  1,002 open folders watched (${watchesHeld} inotify watches): ${(cpuHeld * 100).toFixed(2)}% of one core`,
   );
 } finally {
-  await app.quit();
-  rmSync(base, { recursive: true, force: true });
+  await run.stop();
 }

@@ -6,7 +6,8 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { launch } from "../e2e/lib/harness.js";
-import { hostCpu, percentile, sleep } from "./hostCpu.mjs";
+import { hostCpu, sleep } from "./hostCpu.mjs";
+import { percentile } from "./stats.mjs";
 
 const base = mkdtempSync(join(tmpdir(), "lumvar-bench-watch-"));
 const files = [];

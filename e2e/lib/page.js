@@ -1,17 +1,9 @@
 // Reading the window the way a person does (the tree, the open-file list, the
 // panes, the notices) and the two texts the app keeps in its data folder.
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
-import { dirname, join } from "node:path";
+import { existsSync, readFileSync } from "node:fs";
+import { join } from "node:path";
 import { By } from "selenium-webdriver";
 import { clickButton, doubleClick, screenPointOf, until } from "./screen.js";
-
-/** Writes files given as {relative path: text} under `base`, creating folders. */
-export function writeTree(base, files) {
-  for (const [rel, text] of Object.entries(files)) {
-    mkdirSync(dirname(join(base, rel)), { recursive: true });
-    writeFileSync(join(base, rel), text);
-  }
-}
 
 /** A stored text of the data folder parsed, or null while there is none. */
 export function stored(dataDir, name) {
@@ -189,4 +181,39 @@ export async function recordRefusals(app) {
     document.addEventListener("securitypolicyviolation", (e) =>
       window.__refused.push(e.effectiveDirective + " " + e.blockedURI));`);
   return { seen: () => app.driver.executeScript("return window.__refused.slice()") };
+}
+
+/**
+ * Runs `script` in the page, which moves a scroller and returns it, and
+ * resolves once the scroller's scroll event has been handled and the frame
+ * after it has run: the view reads the reader's new place in that frame.
+ */
+export function scrollAndSettle(app, script, ...args) {
+  return app.driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     const scroller = (function () { ${script} }).apply(null, [...arguments].slice(0, -1));
+     scroller.addEventListener(
+       "scroll",
+       () => requestAnimationFrame(() => requestAnimationFrame(() => done(scroller.scrollTop))),
+       { once: true },
+     );`,
+    ...args,
+  );
+}
+
+/**
+ * Waits until no transition or animation that ends is running on the
+ * element matching `selector` or inside it (the whole page when none is
+ * given): a panel slid fully in, colours fully changed.
+ */
+export function animationsDone(app, selector = null) {
+  return app.waitFor(
+    `const el = arguments[0] ? document.querySelector(arguments[0]) : document;
+     if (!el) return false;
+     const running = el.getAnimations({ subtree: true }).filter(
+       (a) => a.playState === "running" && a.effect?.getComputedTiming().endTime !== Infinity);
+     return running.length === 0;`,
+    10000,
+    selector,
+  );
 }

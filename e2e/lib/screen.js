@@ -10,6 +10,10 @@ const here = dirname(fileURLToPath(import.meta.url));
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// The fixed pauses in the gestures below pace X input as a hand does: events
+// sent back to back can merge (two clicks into a double click, a motion into
+// the press) or outrun the focus and the pointer the window has just been given.
+
 /** Runs an X tool; its output, or "" when it fails (a window that is gone, say). */
 export function x11(tool, args) {
   try {

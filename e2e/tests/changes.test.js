@@ -3,13 +3,20 @@
 // window, the menu's keys pressed on the window.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { copyFileSync, mkdirSync, mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { copyFileSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
-import { launch } from "../lib/harness.js";
-import { openFromList, openFromTree, openList, paneShows, useScheme, writeTree } from "../lib/page.js";
-import { lumvarWindow, pressKeys, sleep, until } from "../lib/screen.js";
+import { describe, it } from "node:test";
+import { filesInTree, startApp, withApp } from "../lib/fixture.js";
+import {
+  animationsDone,
+  openFromList,
+  openFromTree,
+  openList,
+  paneShows,
+  scrollAndSettle,
+  useScheme,
+} from "../lib/page.js";
+import { pressKeys, until } from "../lib/screen.js";
 
 /** Another program replaces the file's text in place, as a shell redirection does. */
 const rewrite = (path, text) => execFileSync("sh", ["-c", 'printf "%s" "$1" > "$2"', "sh", text, path]);
@@ -77,30 +84,29 @@ describe("marks of what a reload changed", () => {
     );
   const current = async () => (await marks()).findIndex((m) => m.current);
 
-  before(async () => {
-    base = realpathSync(mkdtempSync(join(tmpdir(), "lumvar-e2e-changes-")));
-    writeTree(base, {
+  withApp({
+    name: "changes",
+    files: {
       "notes/report.md": BEFORE,
       "notes/other.md": "# Other\n\nThe first words of other.\n",
-    });
-    app = await launch({ paths: [join(base, "notes")] });
-    await app.waitFor("return document.querySelectorAll('.tree-file').length === 2", 20000);
-    windowId = await lumvarWindow();
-  });
-  after(async () => {
-    await app?.quit();
-    if (base) rmSync(base, { recursive: true, force: true });
+    },
+    paths: (folder) => [join(folder, "notes")],
+    ready: filesInTree(2),
+    window: true,
+    started: (run) => ({ app, base, window: windowId } = run),
   });
 
   it("marks one added, one changed and one removed block after a rewrite, and the reader stays put", async () => {
     await openFromTree(app, doc("report.md"), "double");
     await paneShows(app, "main", doc("report.md"), "Paragraph 0 of Start");
     // The reader is below all three edits; the first step then wraps to the first mark.
-    await app.driver.executeScript(`
-      const scroller = document.querySelector(".content > .pane:not(.pane-right) .markdown-scroller");
-      const block = [...scroller.querySelectorAll("p")].find((p) => p.textContent.startsWith("Paragraph 1 of Later 2"));
-      scroller.scrollTop += block.getBoundingClientRect().top - scroller.getBoundingClientRect().top + 7;`);
-    await sleep(300);
+    await scrollAndSettle(
+      app,
+      `const scroller = document.querySelector(".content > .pane:not(.pane-right) .markdown-scroller");
+       const block = [...scroller.querySelectorAll("p")].find((p) => p.textContent.startsWith("Paragraph 1 of Later 2"));
+       scroller.scrollTop += block.getBoundingClientRect().top - scroller.getBoundingClientRect().top + 7;
+       return scroller;`,
+    );
     const before = await place();
     assert.match(before.text, /^Paragraph 1 of Later 2/);
 
@@ -200,18 +206,22 @@ const shots = process.env.LUMVAR_SHOTS_DIR;
 describe("marks on screen", { skip: !shots && "set LUMVAR_SHOTS_DIR to keep the pictures" }, () => {
   for (const locale of ["en", "ja"]) {
     it(`in ${locale}`, async () => {
-      const base = realpathSync(mkdtempSync(join(tmpdir(), "lumvar-e2e-changes-look-")));
-      const dataDir = join(base, "data");
-      mkdirSync(dataDir);
-      writeFileSync(join(dataDir, "settings.json"), JSON.stringify({ version: 1, locale }));
       const words = BEFORE.replace(
         "Paragraph 2 of Middle: enough words",
         "Paragraph 2 of Middle: plenty of words",
       );
-      writeTree(base, { "notes/report.md": words });
-      const app = await launch({ paths: [join(base, "notes", "report.md")], dataDir });
+      const run = await startApp({
+        name: "changes-look",
+        files: {
+          "notes/report.md": words,
+          "data/settings.json": JSON.stringify({ version: 1, locale }),
+        },
+        paths: (base) => [join(base, "notes", "report.md")],
+        dataDir: (base) => join(base, "data"),
+        ready: "return !!document.querySelector('.markdown-body h1')",
+      });
+      const { app, base } = run;
       try {
-        await app.waitFor("return !!document.querySelector('.markdown-body h1')", 20000);
         await app.driver.executeScript(`
           const scroller = document.querySelector(".markdown-scroller");
           const h = [...scroller.querySelectorAll("h2")].find((e) => e.textContent === "Middle");
@@ -223,13 +233,12 @@ describe("marks on screen", { skip: !shots && "set LUMVAR_SHOTS_DIR to keep the 
         );
         for (const scheme of ["light", "dark"]) {
           await useScheme(app, scheme);
-          await sleep(400);
+          await animationsDone(app);
           const file = await app.screenshot(`changes-${locale}-${scheme}`);
           copyFileSync(file, join(shots, `changes-${locale}-${scheme}.png`));
         }
       } finally {
-        await app.quit();
-        rmSync(base, { recursive: true, force: true });
+        await run.stop();
       }
     });
   }

@@ -1,12 +1,10 @@
 // Keys, the mouse's side buttons and files dragged in from another program,
 // all sent through the X server to the real window.
 import assert from "node:assert/strict";
-import { mkdtempSync, realpathSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { By } from "selenium-webdriver";
-import { launch } from "../lib/harness.js";
+import { filesInTree, withApp } from "../lib/fixture.js";
 import {
   noticeShown,
   openFromTree,
@@ -17,13 +15,12 @@ import {
   stored,
   storedWhen,
   treeRoots,
-  writeTree,
 } from "../lib/page.js";
 import {
   clickButton,
-  lumvarWindow,
   pressKeys,
   screenPointOf,
+  sleep,
   startFileDrag,
   until,
   windowInfo,
@@ -45,25 +42,24 @@ describe("commands from the keyboard, the mouse and drops", () => {
       return [...document.querySelectorAll(".drop-overlay")].map((o) =>
         o.classList.contains("pane-drop") ? (o.closest(".pane-right") ? "right" : "main") : "window");`);
 
-  before(async () => {
-    base = realpathSync(mkdtempSync(join(tmpdir(), "lumvar-e2e-commands-")));
-    docs = join(base, "docs");
-    const files = {
-      "loose/outside.md": "# Outside\n",
-      "loose/picture.png": "not really",
-      "extra/f.md": "# F\n",
-    };
-    for (const name of ["a", "b", "c", "d", "e"])
-      files[`docs/${name}.md`] = `# Doc ${name}\n\nBody of ${name}.\n`;
-    writeTree(base, files);
-    app = await launch({ paths: [docs] });
-    await app.waitFor("return document.querySelectorAll('.tree-file').length === 5", 20000);
-    id = await lumvarWindow();
-    notices = await recordNotices(app);
-  });
-  after(async () => {
-    await app?.quit();
-    if (base) rmSync(base, { recursive: true, force: true });
+  const files = {
+    "loose/outside.md": "# Outside\n",
+    "loose/picture.png": "not really",
+    "extra/f.md": "# F\n",
+  };
+  for (const name of ["a", "b", "c", "d", "e"])
+    files[`docs/${name}.md`] = `# Doc ${name}\n\nBody of ${name}.\n`;
+  withApp({
+    name: "commands",
+    files,
+    paths: (folder) => [join(folder, "docs")],
+    ready: filesInTree(5),
+    window: true,
+    started: async (run) => {
+      ({ app, base, window: id } = run);
+      docs = join(base, "docs");
+      notices = await recordNotices(app);
+    },
   });
 
   it("Ctrl+B hides the sidebar and shows it again", async () => {
@@ -152,7 +148,8 @@ describe("commands from the keyboard, the mouse and drops", () => {
       await step();
       await paneShows(app, "main", doc(name));
     }
-    await new Promise((r) => setTimeout(r, 300));
+    // Proving a negative: a side-button click that also opened e.md would show by now.
+    await sleep(300);
     assert.equal((await panes(app)).main.path, doc("c.md"));
     assert.deepEqual(
       (await openList(app)).map((e) => e.path),
@@ -192,7 +189,8 @@ describe("commands from the keyboard, the mouse and drops", () => {
     await again.drop();
     await until(async () => (await overlays()).length === 0, "the overlay to go");
     await until(again.sent, "the drop to be delivered");
-    await new Promise((r) => setTimeout(r, 500));
+    // Proving a negative: the delivered drop has no effect to wait for.
+    await sleep(500);
     assert.deepEqual(await treeRoots(app), [docs, join(base, "extra"), join(base, "loose")]);
     assert.deepEqual(await openList(app), list);
   });
@@ -227,7 +225,8 @@ describe("commands from the keyboard, the mouse and drops", () => {
     await until(async () => (await overlays()).length === 1, "the overlay");
     await drag.cancel();
     await until(async () => (await overlays()).length === 0, "the overlay to go");
-    await new Promise((r) => setTimeout(r, 500));
+    // Proving a negative: a drop wrongly made by the cancel would be asked for by now.
+    await sleep(500);
     assert.equal(drag.sent(), false);
     assert.deepEqual(await openList(app), listed);
   });

@@ -7,18 +7,10 @@
 // private session bus, so nothing here can reach another Lumvar.
 import assert from "node:assert/strict";
 import { execFile, execFileSync, spawn } from "node:child_process";
-import {
-  mkdirSync,
-  mkdtempSync,
-  readFileSync,
-  realpathSync,
-  rmSync,
-  symlinkSync,
-  writeFileSync,
-} from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync, readFileSync, symlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
+import { fixtureTree, removeFolders, tempFolder } from "../lib/fixture.js";
 import { executable, launch, outDir } from "../lib/harness.js";
 import { sleep, until } from "../lib/screen.js";
 
@@ -133,15 +125,14 @@ async function recordEvents(app) {
 async function launchOn(desktop, { env = {}, settings, paths = [] } = {}) {
   let dataDir;
   if (settings !== undefined) {
-    dataDir = mkdtempSync(join(tmpdir(), "lumvar-e2e-settings-"));
-    writeFileSync(join(dataDir, "settings.json"), settings);
+    dataDir = fixtureTree({ "settings.json": settings }, "settings");
   }
   const app = await launch({ env: { ...desktop.env, ...env }, dataDir, paths });
   await app.waitFor("return document.readyState === 'complete' && !!window.lumvar");
   const quit = app.quit;
   app.quit = async () => {
     await quit();
-    if (dataDir) rmSync(dataDir, { recursive: true, force: true });
+    removeFolders(dataDir);
   };
   return app;
 }
@@ -150,6 +141,7 @@ async function press(desktop, id, ...keys) {
   desktop.run("xdotool", ["windowactivate", "--sync", id]);
   for (const key of keys) {
     desktop.run("xdotool", ["key", "--clearmodifiers", key]);
+    // A person's pace between chords: a menu the last one opened is up before the next.
     await sleep(150);
   }
 }
@@ -160,6 +152,17 @@ function menuBarPixels(desktop, id, name) {
   const file = join(outDir, `${name}.png`);
   desktop.run("import", ["-window", id, "-crop", "420x20+0+0", "+repage", file]);
   return execFileSync("convert", [file, "rgb:-"]);
+}
+
+/** Waits until the menu bar's pixels pass `test` and read the same twice in a row (a redraw is over); gives them back. */
+function menuBarWhen(desktop, id, name, test) {
+  let last = null;
+  return until(() => {
+    const now = menuBarPixels(desktop, id, name);
+    const settled = last !== null && now.equals(last) && test(now);
+    last = now;
+    return settled && now;
+  }, `the menu bar to show ${name}`);
 }
 
 describe("the menu bar", () => {
@@ -191,6 +194,7 @@ describe("the menu bar", () => {
       await events.clear();
       await press(desktop, id, keys);
       await until(async () => (await events.all()).length > 0, `the event for ${keys}`);
+      // Proving a negative: a second event for the same keys would have come by now.
       await sleep(300);
       assert.deepEqual(await events.all(), [["lumvar://menu", expected]], keys);
     }
@@ -229,20 +233,24 @@ describe("the menu bar", () => {
   });
 
   it("switches the bar to Japanese and back, keeping one set of keys", async () => {
-    const english = menuBarPixels(desktop, id, "menu-bar-english");
+    const english = await menuBarWhen(desktop, id, "menu-bar-english", () => true);
     assert.deepEqual(await app.invoke("set_menu_locale", { locale: "ja" }), { ok: true, value: null });
-    await sleep(300);
-    const japanese = menuBarPixels(desktop, id, "menu-bar-japanese");
+    const japanese = await menuBarWhen(desktop, id, "menu-bar-japanese", (bar) => !bar.equals(english));
     assert.notDeepEqual(japanese, english, "the bar did not change");
     for (const locale of ["ja-JP", "JA", ""]) {
+      // Each from the Japanese bar, so that the English one is this locale's doing.
+      await app.invoke("set_menu_locale", { locale: "ja" });
+      await menuBarWhen(desktop, id, "menu-bar-japanese", (bar) => bar.equals(japanese));
       await app.invoke("set_menu_locale", { locale });
-      await sleep(300);
-      assert.ok(menuBarPixels(desktop, id, "menu-bar-again").equals(english), `"${locale}" gives English`);
+      await menuBarWhen(desktop, id, "menu-bar-again", (bar) => bar.equals(english)).catch((error) => {
+        throw new Error(`"${locale}" gives English: ${error.message}`, { cause: error });
+      });
     }
     // Rebuilt bars replace the old keys rather than adding to them.
     await events.clear();
     await press(desktop, id, "ctrl+b");
     await until(async () => (await events.all()).length > 0, "the event");
+    // Proving a negative: a second event, from keys the old bar kept, would have come by now.
     await sleep(300);
     assert.deepEqual(await events.all(), [["lumvar://menu", "toggle-sidebar"]]);
     assert.deepEqual(await app.invoke("set_menu_locale", { locale: 7 }), {
@@ -284,10 +292,8 @@ describe("the menu bar", () => {
   });
 
   it("copies the canonical path of an item in an added folder and refuses others", async () => {
-    const folder = realpathSync(mkdtempSync(join(tmpdir(), "lumvar-e2e-copy-")));
+    const folder = fixtureTree({ "real ノート/a.md": "# a\n" }, "copy");
     try {
-      mkdirSync(join(folder, "real ノート"));
-      writeFileSync(join(folder, "real ノート", "a.md"), "# a\n");
       symlinkSync(join(folder, "real ノート"), join(folder, "alias"));
       assert.equal((await app.invoke("add_root", { path: folder })).ok, true);
       assert.deepEqual(await app.invoke("copy_path", { path: join(folder, "alias", "a.md") }), {
@@ -303,13 +309,14 @@ describe("the menu bar", () => {
         error: "Path is outside the added folders",
       });
     } finally {
-      rmSync(folder, { recursive: true, force: true });
+      removeFolders(folder);
     }
   });
 
   it("opens the print dialog only after Print was chosen, once per choice", async () => {
     const printDialog = () => desktop.run("xdotool", ["search", "--onlyvisible", "--name", "^Print$"]).trim();
     assert.deepEqual(await app.invoke("print_webview", {}), { ok: true, value: null });
+    // Proving a negative: a print dialog that should not open would be up by now.
     await sleep(800);
     assert.equal(printDialog(), "", "printed without a menu choice");
 
@@ -324,6 +331,7 @@ describe("the menu bar", () => {
     await until(() => printDialog() === "", "the print dialog to close");
 
     assert.deepEqual(await app.invoke("print_webview", {}), { ok: true, value: null });
+    // Proving a negative: a print dialog that should not open would be up by now.
     await sleep(800);
     assert.equal(printDialog(), "", "one choice printed twice");
   });
@@ -389,17 +397,16 @@ describe("the window at launch", () => {
     let switched;
     try {
       const id = await mainWindow(desktop);
+      const english = await menuBarWhen(desktop, id, "menu-bar-first", () => true);
       await first.invoke("set_menu_locale", { locale: "ja" });
-      await sleep(300);
-      switched = menuBarPixels(desktop, id, "menu-bar-switched");
+      switched = await menuBarWhen(desktop, id, "menu-bar-switched", (bar) => !bar.equals(english));
     } finally {
       await first.quit();
     }
     const second = await launchOn(desktop, { settings: JSON.stringify({ locale: "ja" }) });
     try {
       const id = await mainWindow(desktop);
-      await sleep(300);
-      assert.ok(menuBarPixels(desktop, id, "menu-bar-stored-ja").equals(switched));
+      await menuBarWhen(desktop, id, "menu-bar-stored-ja", (bar) => bar.equals(switched));
     } finally {
       await second.quit();
     }
@@ -423,7 +430,7 @@ describe("one instance per user", () => {
 
   before(async () => {
     desktop = await startDesktop();
-    folder = realpathSync(mkdtempSync(join(tmpdir(), "lumvar-e2e-handover-")));
+    folder = tempFolder("handover");
     app = await launchOn(desktop, { env: { LUMVAR_AUTOMATION_UNIQUE: "1" } });
     await mainWindow(desktop);
     events = await recordEvents(app);
@@ -431,7 +438,7 @@ describe("one instance per user", () => {
   after(async () => {
     await app?.quit();
     desktop?.stop();
-    if (folder) rmSync(folder, { recursive: true, force: true });
+    removeFolders(folder);
   });
 
   // The page pulls the queue itself on the event and opens what it gets, adding
@@ -472,9 +479,7 @@ describe("the window's title and closing it", () => {
     /_NET_WM_NAME\(UTF8_STRING\) = "(.*)"/.exec(desktop.run("xprop", ["-id", id, "_NET_WM_NAME"]))?.[1];
   before(async () => {
     desktop = await startDesktop();
-    folder = realpathSync(mkdtempSync(join(tmpdir(), "lumvar-e2e-close-")));
-    writeFileSync(join(folder, "design-note.md"), "# Design note\n");
-    writeFileSync(join(folder, "later.md"), "# Later\n");
+    folder = fixtureTree({ "design-note.md": "# Design note\n", "later.md": "# Later\n" }, "close");
     app = await launchOn(desktop, { paths: [folder], settings: "{}" });
     dataDir = app.dataDir;
     id = await mainWindow(desktop);
@@ -482,7 +487,7 @@ describe("the window's title and closing it", () => {
   after(async () => {
     await app?.quit();
     desktop?.stop();
-    if (folder) rmSync(folder, { recursive: true, force: true });
+    removeFolders(folder);
   });
 
   const openFromTree = async (name) => {

@@ -4,12 +4,12 @@
 // only when a document needs it, and the document unable to pass its own
 // markup off as the view's.
 import assert from "node:assert/strict";
-import { copyFileSync, mkdirSync, mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { copyFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { By, Origin } from "selenium-webdriver";
-import { launch, repoRoot } from "../lib/harness.js";
+import { filesInTree, withApp } from "../lib/fixture.js";
+import { repoRoot } from "../lib/harness.js";
 import {
   MAIN_BODY as BODY,
   inMainBody,
@@ -20,7 +20,7 @@ import {
   startupRestored,
   useScheme,
 } from "../lib/page.js";
-import { lumvarWindow, pressKeys, sleep, until, x11 } from "../lib/screen.js";
+import { pressKeys, sleep, until, x11 } from "../lib/screen.js";
 import { seedClipboard, waitClipboard } from "./shell-support.js";
 
 const PAGE_URL = "lumvar://app/index.html";
@@ -56,7 +56,6 @@ const FORGED = `# Forged
 
 describe("diagrams in the real window", () => {
   let app;
-  let base;
   let docs;
   let win;
   let notices;
@@ -104,51 +103,45 @@ describe("diagrams in the real window", () => {
   const chunkRequests = () =>
     app.driver.executeScript(`return performance.getEntriesByName("lumvar:mermaid-load").length`);
 
-  before(async () => {
-    base = realpathSync(mkdtempSync(join(tmpdir(), "lumvar-e2e-diagrams-")));
-    docs = join(base, "docs");
-    mkdirSync(docs);
-    copyFileSync(join(repoRoot, "e2e", "fixtures", "real-diagrams.md"), doc("kinds.md"));
-    writeFileSync(
-      doc("plain.md"),
-      "# Plain\n\nNo diagrams here.\n\n" +
+  withApp({
+    name: "diagrams",
+    files: {
+      "docs/plain.md":
+        "# Plain\n\nNo diagrams here.\n\n" +
         fence("graph TD; A-->B", "text") +
         fence("graph TD; A-->B", "Mermaid"),
-    );
-    writeFileSync(
-      doc("broken.md"),
-      "# Broken\n\n" + fence("graph TD; A-->B") + fence("graph TD; A-->") + fence('pie\n  "x" : 1'),
-    );
-    writeFileSync(
-      doc("many.md"),
-      "# Many\n\n" + Array.from({ length: 51 }, (_, i) => fence(`graph LR; n${i}a-->n${i}b`)).join(""),
-    );
-    writeFileSync(doc("linked.md"), "# Linked\n\n" + fence(LINKED));
-    writeFileSync(
-      doc("three.md"),
-      "# Three\n\n" +
+      "docs/broken.md":
+        "# Broken\n\n" + fence("graph TD; A-->B") + fence("graph TD; A-->") + fence('pie\n  "x" : 1'),
+      "docs/many.md":
+        "# Many\n\n" + Array.from({ length: 51 }, (_, i) => fence(`graph LR; n${i}a-->n${i}b`)).join(""),
+      "docs/linked.md": "# Linked\n\n" + fence(LINKED),
+      "docs/three.md":
+        "# Three\n\n" +
         fence("flowchart TD\n  A[Read] --> B{Clear?}\n  B -->|yes| C[Done]\n  B -->|no| A") +
         fence("sequenceDiagram\n  Writer->>Viewer: saves plan.md\n  Viewer-->>Reader: shows it") +
         fence("stateDiagram-v2\n  [*] --> Draft\n  Draft --> Review\n  Review --> [*]"),
-    );
-    writeFileSync(doc("target.md"), "# Target\n");
-    writeFileSync(doc("forged.md"), FORGED.replace("__TARGET__", doc("target.md")));
-    app = await launch({ paths: [docs] });
-    await app.waitFor("return document.querySelectorAll('.tree-file').length === 8", 20000);
-    win = await lumvarWindow();
-    notices = await recordNotices(app);
-    // The library must work under the page's security policy as it stands.
-    refusals = await recordRefusals(app);
-    await startupRestored(app);
-  });
-
-  after(async () => {
-    await app?.quit();
-    if (base) rmSync(base, { recursive: true, force: true });
+      "docs/target.md": "# Target\n",
+    },
+    prepare: (folder) => {
+      docs = join(folder, "docs");
+      copyFileSync(join(repoRoot, "e2e", "fixtures", "real-diagrams.md"), doc("kinds.md"));
+      writeFileSync(doc("forged.md"), FORGED.replace("__TARGET__", doc("target.md")));
+    },
+    paths: () => [docs],
+    ready: filesInTree(8),
+    window: true,
+    started: async (run) => {
+      ({ app, window: win } = run);
+      notices = await recordNotices(app);
+      // The library must work under the page's security policy as it stands.
+      refusals = await recordRefusals(app);
+      await startupRestored(app);
+    },
   });
 
   it("loads the library only for a document with diagrams, and draws every kind as SVG", async () => {
     await show("plain.md", "No diagrams here.");
+    // Proving a negative: a load of the library that was not needed would have begun by now.
     await sleep(1500);
     assert.equal(await chunkRequests(), 0, "the library was fetched for a document without diagrams");
     assert.equal(await body("return body.querySelectorAll('pre > code').length"), 2);
@@ -270,6 +263,7 @@ describe("diagrams in the real window", () => {
       .move({ origin: Origin.VIEWPORT, ...at })
       .click()
       .perform();
+    // Proving a negative: a navigation or a close caused by the click would have come by now.
     await sleep(300);
     assert.ok(await lightbox());
     assert.equal(await app.driver.executeScript("return location.href"), PAGE_URL);
@@ -295,6 +289,7 @@ describe("diagrams in the real window", () => {
     await app.driver.actions().move({ origin: diagram }).perform();
     await diagram.findElement(By.css(":scope > .lumvar-copy-btn:not(.lumvar-zoom-btn)")).click();
     await waitClipboard(`${LINKED}\n`);
+    // Proving a negative: a lightbox opened by the same click would be up by now.
     await sleep(300);
     assert.equal(await lightbox(), null);
   });
@@ -354,10 +349,12 @@ describe("diagrams in the real window", () => {
 
   it("treats the view's own markup written by a document as plain content", async () => {
     await show("forged.md", "not drawn by the view");
+    // Proving a negative: the diagram pass, which adds the buttons, would have run by now.
     await sleep(500);
     assert.equal(await body("return body.querySelectorAll('button').length"), 0);
     await app.driver.findElement(By.css("#forged-diagram svg")).click();
     await app.driver.findElement(By.css("#forged-link")).click();
+    // Proving a negative: a lightbox opened by either click would be up by now.
     await sleep(500);
     assert.equal(await lightbox(), null);
     await paneShows(app, "main", doc("forged.md"), "not drawn by the view");

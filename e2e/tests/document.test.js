@@ -2,12 +2,12 @@
 // block, local and remote images, links between documents, refused links,
 // and the plain-text fallback for very large files.
 import assert from "node:assert/strict";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { By } from "selenium-webdriver";
-import { launch, repoRoot } from "../lib/harness.js";
+import { rootsInTree, withApp } from "../lib/fixture.js";
+import { repoRoot } from "../lib/harness.js";
+import { sleep } from "../lib/screen.js";
 
 const examples = join(repoRoot, "examples");
 const MAIN_BODY = ".pane:not(.pane-right) .markdown-body";
@@ -97,23 +97,20 @@ describe("documents in the real window", () => {
     );
   }
 
-  before(async () => {
-    scratch = mkdtempSync(join(tmpdir(), "lumvar-e2e-doc-"));
-    const docs = join(scratch, "docs");
-    mkdirSync(docs);
-    writeFileSync(join(docs, "links.md"), LINKS_DOC);
-    writeFileSync(join(docs, "raw-tags.md"), RAW_TAGS_DOC);
-    writeFileSync(join(docs, "pixel.png"), PNG);
-    writeFileSync(join(scratch, "outside.md"), "# Outside\n");
-    writeFileSync(join(docs, "huge.md"), HUGE);
-    writeFileSync(join(docs, "wide.md"), WIDE);
-    app = await launch({ paths: [examples, docs] });
-    await app.waitFor("return document.querySelectorAll('.tree-root').length === 2");
-  });
-
-  after(async () => {
-    await app?.quit();
-    rmSync(scratch, { recursive: true, force: true });
+  withApp({
+    name: "doc",
+    files: {
+      "docs/links.md": LINKS_DOC,
+      "docs/raw-tags.md": RAW_TAGS_DOC,
+      "docs/pixel.png": PNG,
+      "outside.md": "# Outside\n",
+      "docs/huge.md": HUGE,
+      "docs/wide.md": WIDE,
+    },
+    paths: (folder) => [examples, join(folder, "docs")],
+    ready: rootsInTree(2),
+    readyTimeoutMs: 10000,
+    started: (run) => ({ app, base: scratch } = run),
   });
 
   it("renders front matter collapsed, tables, file names as links, and highlighted code", async () => {
@@ -265,10 +262,11 @@ describe("documents in the real window", () => {
     await link("Release tasks").click();
     await shown(tasks);
     assert.equal(await bodyScript("return body.querySelector('h1').textContent"), "Release tasks");
-    await new Promise((r) => setTimeout(r, 500));
+    // The pause is the point: a click after the double-click window has passed must not keep the file.
+    await sleep(500);
     await app.driver.findElement(By.css(`${MAIN_BODY} h1`)).click();
-    // Long enough for a wrongly made pin to have read the file and reached the list.
-    await new Promise((r) => setTimeout(r, 500));
+    // Proving a negative: long enough for a wrongly made pin to have read the file and reached the list.
+    await sleep(500);
     assert.deepEqual(await openList(), [[tasks, false]]);
 
     // Two quick clicks: the first opens the design note, the second keeps it open.

@@ -1,9 +1,8 @@
 import assert from "node:assert/strict";
-import { mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { symlinkSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
-import { launch } from "../lib/harness.js";
+import { describe, it } from "node:test";
+import { withApp } from "../lib/fixture.js";
 
 // A 1x1 PNG, so the page can tell a loaded image from a refused one.
 const PNG = Buffer.from(
@@ -17,27 +16,25 @@ function assetUrl(path) {
 
 describe("folder scope and local images through the real window", () => {
   let app;
-  let base;
   let inside;
   let outside;
-  before(async () => {
-    base = mkdtempSync(join(tmpdir(), "lumvar-e2e-files-"));
-    inside = join(base, "docs");
-    outside = join(base, "private");
-    mkdirSync(join(inside, "sub"), { recursive: true });
-    mkdirSync(outside);
-    writeFileSync(join(inside, "README.md"), "# Hello\n");
-    writeFileSync(join(inside, "notes.txt"), "not markdown\n");
-    writeFileSync(join(inside, "sub", "pixel.png"), PNG);
-    writeFileSync(join(outside, "secret.png"), PNG);
-    writeFileSync(join(outside, "secret.md"), "# Secret\n");
-    symlinkSync(join(outside, "secret.png"), join(inside, "escape.png"));
-    app = await launch();
-    await app.waitFor("return !!window.lumvar");
-  });
-  after(async () => {
-    await app?.quit();
-    rmSync(base, { recursive: true, force: true });
+  withApp({
+    name: "files",
+    files: {
+      "docs/README.md": "# Hello\n",
+      "docs/notes.txt": "not markdown\n",
+      "docs/sub/pixel.png": PNG,
+      "private/secret.png": PNG,
+      "private/secret.md": "# Secret\n",
+    },
+    prepare: (base) => {
+      inside = join(base, "docs");
+      outside = join(base, "private");
+      symlinkSync(join(outside, "secret.png"), join(inside, "escape.png"));
+    },
+    paths: [],
+    ready: "return !!window.lumvar",
+    started: (run) => ({ app } = run),
   });
 
   it("adds a folder and reads only inside it", async () => {

@@ -3,13 +3,12 @@
 // survives closing and a reload by another program, and the outline follows
 // the reader and jumps to a heading.
 import assert from "node:assert/strict";
-import { mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
-import { launch } from "../lib/harness.js";
-import { openFromTree, paneShows, writeTree } from "../lib/page.js";
-import { lumvarWindow, pressKeys, sleep, until } from "../lib/screen.js";
+import { describe, it } from "node:test";
+import { filesInTree, withApp } from "../lib/fixture.js";
+import { animationsDone, openFromTree, paneShows, scrollAndSettle } from "../lib/page.js";
+import { pressKeys, until } from "../lib/screen.js";
 
 const PANE = { main: ".content > .pane:not(.pane-right)", right: ".content > .pane-right" };
 
@@ -84,29 +83,27 @@ describe("find in file and the outline", () => {
     await app.driver.actions().move({ origin: element }).click().perform();
   }
 
+  /** Scrolls a pane, as the reader would, and waits until the view has taken the new place. */
   const setScroll = (pane, top) =>
-    app.driver.executeScript(
-      "const s = document.querySelector(arguments[0]).querySelector('.markdown-scroller'); s.scrollTop = arguments[1]; return s.scrollTop;",
+    scrollAndSettle(
+      app,
+      "const s = document.querySelector(arguments[0]).querySelector('.markdown-scroller'); s.scrollTop = arguments[1]; return s;",
       PANE[pane],
       top,
     );
 
   const type = (text) => pressKeys(id, ...text.split(""));
 
-  before(async () => {
-    base = realpathSync(mkdtempSync(join(tmpdir(), "lumvar-e2e-find-")));
-    writeTree(base, {
+  withApp({
+    name: "find",
+    files: {
       "find.md": FIND_DOC,
       "outline.md": OUTLINE_DOC,
       "single.md": `# Only heading\n\n${filler(3)}\n`,
-    });
-    app = await launch({ paths: [base] });
-    await app.waitFor("return document.querySelectorAll('.tree-file').length === 3", 20000);
-    id = await lumvarWindow();
-  });
-  after(async () => {
-    await app?.quit();
-    if (base) rmSync(base, { recursive: true, force: true });
+    },
+    ready: filesInTree(3),
+    window: true,
+    started: (run) => ({ app, base, window: id } = run),
   });
 
   it("Ctrl+F opens the find bar of the focused pane only", async () => {
@@ -162,7 +159,6 @@ describe("find in file and the outline", () => {
     );
 
     const bottom = await setScroll("main", 1e6);
-    await sleep(200);
     await pressKeys(id, "ctrl+f");
     state = await findWhen("main", (s) => s.count === "1/3", "the reopened search");
     assert.equal(state.value, "the");
@@ -286,7 +282,7 @@ describe("find in file and the outline", () => {
       await pressKeys(id, "Escape");
       await clickIn("main", ".pane-tool[aria-label='Toggle heading outline']");
       await outlineWhen("main", (s) => s.open, "the outline to open");
-      await sleep(300);
+      await animationsDone(app, `${PANE.main} .outline`);
       await app.screenshot("outline-dark");
     } finally {
       await app.invoke("shell:theme.set", { theme: "light" });

@@ -1,14 +1,14 @@
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import { launch } from "../lib/harness.js";
+import { describe, it } from "node:test";
+import { withApp } from "../lib/fixture.js";
+import { sleep } from "../lib/screen.js";
 
 describe("the window and the bridge", () => {
   let app;
-  before(async () => {
-    app = await launch();
-    await app.waitFor("return document.readyState === 'complete' && !!document.querySelector('#root > *')");
+  withApp({
+    ready: "return document.readyState === 'complete' && !!document.querySelector('#root > *')",
+    started: (run) => ({ app } = run),
   });
-  after(async () => app?.quit());
 
   it("shows the UI page titled Lumvar with the root rendered", async () => {
     assert.equal(await app.driver.getTitle(), "Lumvar");
@@ -73,13 +73,15 @@ describe("the window and the bridge", () => {
       img.setAttribute("onerror", "window.__inlineRan = true");
       img.src = "data:,broken";
       document.body.appendChild(img);
+      // Proving a negative: the broken image's error handler would have run by now.
       setTimeout(() => done(window.__inlineRan), 300);`);
     assert.equal(ran, false);
   });
 
   it("never navigates away from the page", async () => {
     await app.driver.executeScript("window.location.href = 'https://example.invalid/'");
-    await new Promise((r) => setTimeout(r, 300));
+    // Proving a negative: a navigation the view let through would have begun by now.
+    await sleep(300);
     assert.equal(await app.driver.getCurrentUrl(), "lumvar://app/index.html");
   });
 

@@ -3,12 +3,12 @@
 // document with math, under the page's security policy, fonts included; and
 // footnote links that scroll the page instead of navigating it.
 import assert from "node:assert/strict";
-import { mkdirSync, mkdtempSync, readFileSync, realpathSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { By } from "selenium-webdriver";
-import { launch, repoRoot } from "../lib/harness.js";
+import { filesInTree, withApp } from "../lib/fixture.js";
+import { repoRoot } from "../lib/harness.js";
 import {
   MAIN_BODY as BODY,
   inMainBody,
@@ -30,7 +30,6 @@ const FILLER = Array.from(
 
 describe("GitHub's extras in the real window", () => {
   let app;
-  let base;
   let docs;
   let notices;
   let refusals;
@@ -58,31 +57,28 @@ describe("GitHub's extras in the real window", () => {
       selector,
     ).then(JSON.parse);
 
-  before(async () => {
-    base = realpathSync(mkdtempSync(join(tmpdir(), "lumvar-e2e-extras-")));
-    docs = join(base, "docs");
-    mkdirSync(docs);
-    const example = readFileSync(join(repoRoot, "examples", "guides", "github-extras.md"), "utf8");
-    writeFileSync(doc("all.md"), `${example}\n${FILLER}\n`);
-    writeFileSync(
-      doc("plain.md"),
-      "# Plain\n\n> [!TIP]\n> No formulas here :tada:\n\nIt costs $5 and $10, see the note[^1].\n\n" +
+  withApp({
+    name: "extras",
+    files: {
+      "docs/all.md": `${readFileSync(join(repoRoot, "examples", "guides", "github-extras.md"), "utf8")}\n${FILLER}\n`,
+      "docs/plain.md":
+        "# Plain\n\n> [!TIP]\n> No formulas here :tada:\n\nIt costs $5 and $10, see the note[^1].\n\n" +
         "```\n$x$ is code\n```\n\n[^1]: Prices are text.\n",
-    );
-    app = await launch({ paths: [docs] });
-    await app.waitFor("return document.querySelectorAll('.tree-file').length === 2", 20000);
-    notices = await recordNotices(app);
-    refusals = await recordRefusals(app);
-    await startupRestored(app);
-  });
-
-  after(async () => {
-    await app?.quit();
-    if (base) rmSync(base, { recursive: true, force: true });
+    },
+    paths: (base) => [join(base, "docs")],
+    ready: filesInTree(2),
+    started: async (run) => {
+      app = run.app;
+      docs = join(run.base, "docs");
+      notices = await recordNotices(app);
+      refusals = await recordRefusals(app);
+      await startupRestored(app);
+    },
   });
 
   it("draws alerts, footnotes and emoji without fetching KaTeX when a document has no math", async () => {
     await show("plain.md", "No formulas here");
+    // Proving a negative: a load of KaTeX that was not needed would have begun by now.
     await sleep(1500);
     const seen = JSON.parse(
       await body(`return JSON.stringify({

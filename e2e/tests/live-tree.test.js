@@ -2,10 +2,12 @@
 // or rename in an open folder show up in the real window by themselves, one
 // listing per burst, without the tree losing what is open, focused or scrolled.
 import assert from "node:assert/strict";
-import { mkdirSync, renameSync, rmSync, unlinkSync, writeFileSync } from "node:fs";
+import { mkdirSync, renameSync, unlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
-import { click, launchShell, makeTree, sleep, treeDir, treeFile } from "./shell-support.js";
+import { describe, it } from "node:test";
+import { withApp } from "../lib/fixture.js";
+import { sleep, until } from "../lib/screen.js";
+import { click, treeDir, treeFile } from "./shell-support.js";
 
 // Longer than the host's debounce and a listing on a loaded machine; a check
 // that nothing happened can only pass wrongly, never fail wrongly, if it is short.
@@ -46,13 +48,14 @@ function rowsIn(app, folder) {
 }
 
 async function waitRows(app, folder, test, what) {
-  const deadline = Date.now() + 5000;
-  for (;;) {
-    const rows = await rowsIn(app, folder);
-    if (rows && test(rows)) return rows;
-    if (Date.now() > deadline) assert.fail(`${what}; the folder shows ${JSON.stringify(rows)}`);
-    await sleep(50);
-  }
+  let rows;
+  const check = async () => {
+    rows = await rowsIn(app, folder);
+    return rows && test(rows) && rows;
+  };
+  return until(check, what, 5000).catch((error) =>
+    assert.fail(`${what}; the folder shows ${JSON.stringify(rows)} (${error.message})`),
+  );
 }
 
 /** Waits until the last folder set sent to the host satisfies `test`. */
@@ -72,23 +75,22 @@ describe("the tree follows the disk", () => {
   // Enough rows above the open folders for the tree to scroll.
   for (let i = 0; i < 60; i++) filler[`f${String(i).padStart(2, "0")}.md`] = "# filler\n";
 
-  before(async () => {
-    base = makeTree({
+  withApp({
+    name: "shell",
+    files: {
       ...filler,
       "notes/a.md": "# a\n",
       "notes/c.md": "# c\n",
       "burst/seed.md": "# seed\n",
       "closed/c.md": "# c\n",
-    });
-    app = await launchShell({ paths: [base] });
-    await treeFile(app, "f00.md");
-    await app.driver.executeScript(RECORD_CALLS);
-    for (const name of ["notes", "burst", "closed"]) await click(app, await treeDir(app, name));
-    await waitWatched(app, [[base, join(base, "notes"), join(base, "burst"), join(base, "closed")], true]);
-  });
-  after(async () => {
-    await app?.quit();
-    rmSync(base, { recursive: true, force: true });
+    },
+    started: async (run) => {
+      ({ app, base } = run);
+      await treeFile(app, "f00.md");
+      await app.driver.executeScript(RECORD_CALLS);
+      for (const name of ["notes", "burst", "closed"]) await click(app, await treeDir(app, name));
+      await waitWatched(app, [[base, join(base, "notes"), join(base, "burst"), join(base, "closed")], true]);
+    },
   });
 
   it("a new file appears in sorted place by itself, a renamed one moves, a deleted one goes", async () => {
@@ -118,6 +120,7 @@ describe("the tree follows the disk", () => {
     await waitRows(app, notes, (r) => r.join() === "a.md,c.md", "the deleted file should go");
     // Other files do not make rows.
     writeFileSync(join(notes, "log.txt"), "x");
+    // Proving a negative: no row may come of it.
     await sleep(SETTLE_MS);
     assert.deepEqual(await rowsIn(app, notes), ["a.md", "c.md"]);
   });
@@ -131,6 +134,7 @@ describe("the tree follows the disk", () => {
     // A folder created empty stays hidden; the Markdown file written into it
     // later, long after the folder itself, brings it in.
     mkdirSync(join(base, "later"));
+    // Proving a negative: the empty folder must not show.
     await sleep(SETTLE_MS);
     assert.ok(!(await rowsIn(app, base)).includes("later"), "an empty folder should stay hidden");
     writeFileSync(join(base, "later/first.md"), "# first\n");
@@ -156,6 +160,7 @@ describe("the tree follows the disk", () => {
     // A listing holds 500 entries at most: the 500 new files sort before seed.md.
     const rows = await waitRows(app, burst, (r) => r.includes("b499.md"), "all 500 files should appear");
     assert.equal(rows.filter((r) => /^b\d{3}\.md$/.test(r)).length, 500);
+    // Proving a negative: a second listing for the same burst would have come by now.
     await sleep(SETTLE_MS);
     assert.equal(await listingsOf(app, burst), before + 1, "the burst should cause one listing");
   });
@@ -222,6 +227,7 @@ describe("the tree follows the disk", () => {
     await waitWatched(app, [[closed], false]);
     const before = await listingsOf(app, closed);
     writeFileSync(join(closed, "new.md"), "# new\n");
+    // Proving a negative: no listing may come of it.
     await sleep(SETTLE_MS);
     assert.equal(await listingsOf(app, closed), before, "a change in a collapsed folder should list nothing");
   });

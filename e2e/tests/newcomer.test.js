@@ -3,13 +3,13 @@
 // file while a script rewrites it every second.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { mkdtempSync, readFileSync, realpathSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { By } from "selenium-webdriver";
+import { fixtureTree, removeFolders, tempFolder } from "../lib/fixture.js";
 import { launch } from "../lib/harness.js";
-import { openFromTree, paneShows, stored, storedWhen, treeRoots, writeTree } from "../lib/page.js";
+import { openFromTree, paneShows, stored, storedWhen, treeRoots } from "../lib/page.js";
 import { lumvarWindow, pressKeys, sleep, until, x11 } from "../lib/screen.js";
 
 // A minute of rewrites is the real day; CI keeps it short unless asked.
@@ -40,6 +40,7 @@ async function chooseInFolderDialog(path) {
   x11("xdotool", ["type", "--delay", "10", path]);
   // The entry completes names inline as a selection after the cursor
   // ("my notes/later/"); Delete takes the completion back before Return.
+  // Kept as a pause: the completion shows nothing outside the dialog to wait for.
   await sleep(500);
   await pressKeys(dialog, "Delete", "Return");
   await until(
@@ -54,18 +55,16 @@ describe("a newcomer's day", () => {
   let app;
   let guide;
   before(() => {
-    base = realpathSync(mkdtempSync(join(tmpdir(), "lumvar-e2e-day-")));
-    dataDir = mkdtempSync(join(tmpdir(), "lumvar-e2e-day-data-"));
-    writeTree(base, {
-      "my notes/guide.md": "# Guide\n\nThe first version.\n",
-      "my notes/later/plan.md": "# Plan\n",
-    });
+    base = fixtureTree(
+      { "my notes/guide.md": "# Guide\n\nThe first version.\n", "my notes/later/plan.md": "# Plan\n" },
+      "day",
+    );
+    dataDir = tempFolder("day-data");
     guide = join(base, "my notes", "guide.md");
   });
   after(async () => {
     await app?.quit();
-    rmSync(base, { recursive: true, force: true });
-    rmSync(dataDir, { recursive: true, force: true });
+    removeFolders(base, dataDir);
   });
 
   it("goes by without a single wrong state", async () => {
@@ -120,6 +119,7 @@ describe("a newcomer's day", () => {
       await paneShows(app, "main", guide, `Tick ${tick} of the day.`);
     }
     assert.equal(await finished, 0);
+    // Proving a negative: a late flash of an older text after the last tick would be recorded by now.
     await sleep(500);
 
     const states = await app.driver.executeScript("return window.__states");

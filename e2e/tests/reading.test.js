@@ -2,12 +2,19 @@
 // and footnotes that Back undoes, links to a heading of another file, the
 // font scale on Ctrl+wheel, and copying a triple-clicked paragraph.
 import assert from "node:assert/strict";
-import { rmSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
-import { noticeShown, openFromTree, paneShows, recordNotices, storedWhen } from "../lib/page.js";
-import { clickButton, lumvarWindow, pressKeys, screenPointOf, sleep, until, x11 } from "../lib/screen.js";
-import { launchShell, makeTree, readClipboard, seedClipboard, waitPanes } from "./shell-support.js";
+import { describe, it } from "node:test";
+import { withApp } from "../lib/fixture.js";
+import {
+  animationsDone,
+  noticeShown,
+  openFromTree,
+  paneShows,
+  recordNotices,
+  storedWhen,
+} from "../lib/page.js";
+import { clickButton, pressKeys, screenPointOf, sleep, until, x11 } from "../lib/screen.js";
+import { readClipboard, seedClipboard, waitPanes } from "./shell-support.js";
 
 const filler = (name, count) =>
   Array.from({ length: count }, (_, i) => `${name} paragraph ${i + 1}, long enough to take a line.`).join(
@@ -55,15 +62,14 @@ describe("moving about a document", () => {
   let notices;
   const file = (name) => join(base, name);
 
-  before(async () => {
-    base = makeTree({ "guide.md": GUIDE, "other.md": OTHER });
-    app = await launchShell({ paths: [base] });
-    id = await lumvarWindow();
-    notices = await recordNotices(app);
-  });
-  after(async () => {
-    await app?.quit();
-    if (base) rmSync(base, { recursive: true, force: true });
+  withApp({
+    name: "shell",
+    files: { "guide.md": GUIDE, "other.md": OTHER },
+    window: true,
+    started: async (run) => {
+      ({ app, base, window: id } = run);
+      notices = await recordNotices(app);
+    },
   });
 
   /** The main pane's scroll offset, and where an element sits below the scroller's top edge. */
@@ -99,7 +105,7 @@ describe("moving about a document", () => {
     );
     assert.ok(link, `a link "${text}"`);
     await clickButton(1, await screenPointOf(app, link));
-    // Two clicks on one spot would keep the file opened by the first: wait out that window.
+    // The pause is the point: two clicks on one spot would keep the file opened by the first.
     await sleep(450);
   };
 
@@ -136,7 +142,7 @@ describe("moving about a document", () => {
       "return [...document.querySelectorAll('.outline.open .outline-item')].find((b) => b.textContent.trim() === 'Later steps') ?? null";
     await app.waitFor(findEntry);
     // Once the panel has slid in.
-    await sleep(500);
+    await animationsDone(app, ".pane:not(.pane-right) .outline");
     const entry = await app.driver.executeScript(findEntry);
     await clickButton(1, await screenPointOf(app, entry));
     await atTop("#later-steps", "the Later steps heading at the top");
@@ -179,6 +185,7 @@ describe("moving about a document", () => {
       x11("xdotool", ["keydown", "ctrl"]);
       x11("xdotool", ["click", String(button)]);
       x11("xdotool", ["keyup", "ctrl"]);
+      // Spacing the notches as separate flicks: notches close together add up as one gesture.
       await sleep(300);
     };
     for (const [button, scale] of [
@@ -204,7 +211,7 @@ describe("moving about a document", () => {
     );
     const at = await screenPointOf(app, paragraph);
     x11("xdotool", ["mousemove", String(at.x), String(at.y)]);
-    await sleep(100);
+    await app.waitFor("return arguments[0].matches(':hover')", 5000, paragraph);
     x11("xdotool", ["click", "--repeat", "3", "--delay", "80", "1"]);
     await until(
       async () =>

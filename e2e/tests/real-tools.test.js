@@ -3,19 +3,11 @@
 // settings file is garbage.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import {
-  existsSync,
-  mkdtempSync,
-  readFileSync,
-  realpathSync,
-  rmSync,
-  symlinkSync,
-  writeFileSync,
-} from "node:fs";
-import { tmpdir } from "node:os";
+import { existsSync, readFileSync, symlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { By } from "selenium-webdriver";
+import { fixtureTree, removeFolders, rootsInTree, tempFolder, withApp } from "../lib/fixture.js";
 import { launch } from "../lib/harness.js";
 import {
   noticeShown,
@@ -26,7 +18,6 @@ import {
   recordNotices,
   stored,
   storedWhen,
-  writeTree,
 } from "../lib/page.js";
 
 /** Runs a shell script in `cwd`, as a build script would run. */
@@ -62,30 +53,30 @@ const numbers = (from, to) => Array.from({ length: to - from + 1 }, (_, i) => St
 
 describe("reload with the tools that write Markdown", () => {
   let app;
-  let base;
   let work;
   let notices;
 
-  before(async () => {
-    base = realpathSync(mkdtempSync(join(tmpdir(), "lumvar-e2e-tools-")));
-    work = join(base, "work");
-    writeTree(work, {
+  withApp({
+    name: "tools",
+    files: {
       // Links, as a project's index would have them; the guide is reached
       // through the linked folder, the way its readers know it.
-      "index.md":
+      "work/index.md":
         "# Index\n\n[Report](gen/out/report.md) [Guide](docs/current/guide.md) [Log](logs/live.md)\n",
-      "gen/out/report.md": "# Report\n\nVersion 0.\n",
-      "docs/v3/guide.md": "# Guide\n\nVersion 0.\n",
-      "logs/live.md": "# Live log\n\n",
-    });
-    symlinkSync("v3", join(work, "docs/current"));
-    app = await launch({ paths: [work] });
-    await app.waitFor("return document.querySelectorAll('.tree-root').length === 1", 20000);
-    notices = await recordNotices(app);
-  });
-  after(async () => {
-    await app?.quit();
-    if (base) rmSync(base, { recursive: true, force: true });
+      "work/gen/out/report.md": "# Report\n\nVersion 0.\n",
+      "work/docs/v3/guide.md": "# Guide\n\nVersion 0.\n",
+      "work/logs/live.md": "# Live log\n\n",
+    },
+    prepare: (base) => {
+      work = join(base, "work");
+      symlinkSync("v3", join(work, "docs/current"));
+    },
+    paths: () => [work],
+    ready: rootsInTree(1),
+    started: async (run) => {
+      app = run.app;
+      notices = await recordNotices(app);
+    },
   });
 
   /** Shows the index, then follows its link named `text` in the main pane. */
@@ -164,14 +155,15 @@ describe("a settings file that cannot be read", () => {
   let dataDir;
 
   before(() => {
-    base = realpathSync(mkdtempSync(join(tmpdir(), "lumvar-e2e-garbage-")));
-    dataDir = mkdtempSync(join(tmpdir(), "lumvar-e2e-garbage-data-"));
-    writeTree(base, { "notes/a.md": "# A\n\nText of a.\n", "notes/b.md": "# B\n\nText of b.\n" });
+    base = fixtureTree(
+      { "notes/a.md": "# A\n\nText of a.\n", "notes/b.md": "# B\n\nText of b.\n" },
+      "garbage",
+    );
+    dataDir = tempFolder("garbage-data");
   });
   after(async () => {
     await app?.quit();
-    if (base) rmSync(base, { recursive: true, force: true });
-    if (dataDir) rmSync(dataDir, { recursive: true, force: true });
+    removeFolders(base, dataDir);
   });
 
   it("is kept aside with one notice naming it, and the session still restores", async () => {

@@ -2,12 +2,10 @@
 // are open: the real watcher, real child processes writing the files.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, realpathSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { By } from "selenium-webdriver";
-import { launch } from "../lib/harness.js";
+import { filesInTree, withApp } from "../lib/fixture.js";
 import {
   noticeShown,
   openFromList,
@@ -16,7 +14,7 @@ import {
   paneShows,
   panes,
   recordNotices,
-  writeTree,
+  scrollAndSettle,
 } from "../lib/page.js";
 import { lumvarWindow, pressKeys, sleep, until } from "../lib/screen.js";
 
@@ -63,20 +61,18 @@ describe("reload on change", () => {
     };
   }
 
-  before(async () => {
-    base = realpathSync(mkdtempSync(join(tmpdir(), "lumvar-e2e-reload-")));
-    const files = {};
-    for (const name of ["a", "b", "c", "d"])
-      files[`notes/${name}.md`] = `# ${name}\n\nFirst text of ${name}.\n`;
-    files["notes/big.md"] = bigDocument();
-    writeTree(base, files);
-    app = await launch({ paths: [join(base, "notes")] });
-    await app.waitFor("return document.querySelectorAll('.tree-file').length === 5", 20000);
-    notices = await recordNotices(app);
-  });
-  after(async () => {
-    await app?.quit();
-    if (base) rmSync(base, { recursive: true, force: true });
+  const files = { "notes/big.md": bigDocument() };
+  for (const name of ["a", "b", "c", "d"])
+    files[`notes/${name}.md`] = `# ${name}\n\nFirst text of ${name}.\n`;
+  withApp({
+    name: "reload",
+    files,
+    paths: (folder) => [join(folder, "notes")],
+    ready: filesInTree(5),
+    started: async (run) => {
+      ({ app, base } = run);
+      notices = await recordNotices(app);
+    },
   });
 
   it("a rewritten file re-renders in both panes showing it, stamped, soon after the write", async () => {
@@ -105,6 +101,7 @@ describe("reload on change", () => {
       const shown = await panes(app);
       assert.match(shown.main.reloaded, STAMP);
       assert.equal(shown.right.reloaded, shown.main.reloaded, "one stamp for both panes");
+      // Spacing the writes as a tool saving now and then does: each is a burst of its own.
       await sleep(300);
     }
     console.log(`write → both panes re-rendered, ms: ${delays.join(", ")}`);
@@ -166,14 +163,16 @@ describe("reload on change", () => {
         offset: block.getBoundingClientRect().top - scroller.getBoundingClientRect().top,
         line: block.getAttribute("data-source-line"),
       });`;
-    await app.driver.executeScript(`
-      const body = document.querySelector(".content > .pane .markdown-body");
-      const scroller = body.closest(".markdown-scroller");
-      const paragraphs = [...body.querySelectorAll(":scope > p")];
-      const reader = paragraphs.find((p) => p.textContent.startsWith("Paragraph 600:"));
-      scroller.scrollTop += reader.getBoundingClientRect().top - scroller.getBoundingClientRect().top + 20;
-      paragraphs.find((p) => p.textContent.startsWith("Paragraph 1200:")).lumvarKept = true;`);
-    await sleep(300);
+    await scrollAndSettle(
+      app,
+      `const body = document.querySelector(".content > .pane .markdown-body");
+       const scroller = body.closest(".markdown-scroller");
+       const paragraphs = [...body.querySelectorAll(":scope > p")];
+       const reader = paragraphs.find((p) => p.textContent.startsWith("Paragraph 600:"));
+       scroller.scrollTop += reader.getBoundingClientRect().top - scroller.getBoundingClientRect().top + 20;
+       paragraphs.find((p) => p.textContent.startsWith("Paragraph 1200:")).lumvarKept = true;
+       return scroller;`,
+    );
     const before = JSON.parse(await app.driver.executeScript(place));
     assert.ok(
       Math.abs(before.offset + 20) <= 1,
@@ -183,11 +182,15 @@ describe("reload on change", () => {
     // Paragraph 10, far above the reader, grows by a few lines.
     const longer = `Paragraph 10: rewritten by the agent, ${"with many more words than it had ".repeat(12)}end.`;
     rewriteLong(doc("big.md"), bigDocument().replace(bigParagraph(10), longer));
+    // The new text, its mark, and all of the document in again.
     await app.waitFor(
-      `return document.querySelector(".content > .pane .markdown-body")?.textContent.includes("rewritten by the agent")`,
+      `const body = document.querySelector(".content > .pane .markdown-body");
+       return !!body?.textContent.includes("rewritten by the agent") && !!body.querySelector("[data-change]") &&
+         !document.querySelector(".content > .pane .pane-busy") &&
+         body.querySelectorAll(":scope > p").length === ${BIG_PARAGRAPHS}`,
       20000,
     );
-    await sleep(300);
+    await app.driver.executeAsyncScript("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))");
     const result = JSON.parse(
       await app.driver.executeScript(`
         const body = document.querySelector(".content > .pane .markdown-body");
@@ -214,12 +217,14 @@ describe("reload on change", () => {
       30000,
     );
     // The reader is 20 px into paragraph 1200, four fifths of the way down.
-    await app.driver.executeScript(`
-      const body = document.querySelector(".content > .pane .markdown-body");
-      const scroller = body.closest(".markdown-scroller");
-      const reader = [...body.querySelectorAll(":scope > p")].find((p) => p.textContent.startsWith("Paragraph 1200:"));
-      scroller.scrollTop += reader.getBoundingClientRect().top - scroller.getBoundingClientRect().top + 20;`);
-    await sleep(400);
+    await scrollAndSettle(
+      app,
+      `const body = document.querySelector(".content > .pane .markdown-body");
+       const scroller = body.closest(".markdown-scroller");
+       const reader = [...body.querySelectorAll(":scope > p")].find((p) => p.textContent.startsWith("Paragraph 1200:"));
+       scroller.scrollTop += reader.getBoundingClientRect().top - scroller.getBoundingClientRect().top + 20;
+       return scroller;`,
+    );
     await openFromTree(app, doc("b.md"), "double");
     await paneShows(app, "main", doc("b.md"));
     // Every frame from here on: how many paragraphs the page has, and where paragraph 1200 is.
@@ -246,7 +251,11 @@ describe("reload on change", () => {
       );
     await openFromTree(app, doc("big.md"), "double");
     await complete();
-    await sleep(300);
+    // Ten frames painted with all of it in, which must keep the place too.
+    await app.waitFor(
+      `return window.__frames.length >= 2000 ||
+         window.__frames.filter((f) => f.paragraphs === ${BIG_PARAGRAPHS} && !f.busy).length >= 10`,
+    );
     const frames = await app.driver.executeScript("return JSON.stringify(window.__frames)").then(JSON.parse);
     assert.ok(frames.length > 0, "paragraph 1200 was painted");
     assert.ok(
@@ -263,13 +272,14 @@ describe("reload on change", () => {
     const id = await lumvarWindow();
     await pressKeys(id, "ctrl+f", ..."paragraph".split(""), "space", "7", "colon");
     await complete();
-    await sleep(300);
+    // The hits in the top of the document, which arrives last.
     const found = JSON.parse(
-      await app.driver.executeScript(`
+      await app.waitFor(`
         const pane = document.querySelector(".content > .pane");
-        return JSON.stringify({
+        const marks = [...pane.querySelectorAll("mark.lumvar-search-hit")];
+        return marks.length > 0 && JSON.stringify({
           count: pane.querySelector(".search-bar .search-count")?.textContent ?? null,
-          marks: [...pane.querySelectorAll("mark.lumvar-search-hit")].map((m) => m.closest("p")?.textContent.slice(0, 12)),
+          marks: marks.map((m) => m.closest("p")?.textContent.slice(0, 12)),
         });`),
     );
     assert.deepEqual(found.marks, ["Paragraph 7:"], `the search covers the whole document: ${found.count}`);
@@ -290,6 +300,7 @@ describe("reload on change", () => {
     rewrite(doc("c.md"), "# c\n\nNo longer watched.\n");
     rewrite(doc("d.md"), "# d\n\nStill watched.\n");
     await paneShows(app, "main", doc("d.md"), "Still watched.");
+    // Proving a negative: an event for c.md, written first, would have come by now.
     await sleep(500);
     assert.deepEqual(await changes.heard(), [doc("d.md")]);
 
@@ -303,6 +314,7 @@ describe("reload on change", () => {
     await changes.clear();
     rewrite(doc("a.md"), "# a\n\nUnwatched.\n");
     rewrite(doc("d.md"), "# d\n\nUnwatched.\n");
+    // Proving a negative: no event may come of either write.
     await sleep(1000);
     assert.deepEqual(await changes.heard(), []);
   });

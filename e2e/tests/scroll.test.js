@@ -4,14 +4,15 @@
 // places the view reports are read back from the session it saves.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { copyFileSync, mkdirSync, mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { copyFileSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
+import { isDeepStrictEqual } from "node:util";
 import { By } from "selenium-webdriver";
+import { fixtureTree, filesInTree, removeFolders, tempFolder } from "../lib/fixture.js";
 import { launch } from "../lib/harness.js";
-import { openFromList, openFromTree, paneShows, storedWhen, writeTree } from "../lib/page.js";
-import { clickButton, lumvarWindow, pressKeys, screenPointOf, sleep, until } from "../lib/screen.js";
+import { openFromList, openFromTree, paneShows, storedWhen } from "../lib/page.js";
+import { clickButton, lumvarWindow, pressKeys, screenPointOf, until } from "../lib/screen.js";
 
 /** Another program replaces the file's text in place, as a shell redirection does. */
 const rewrite = (path, text) => execFileSync("sh", ["-c", 'printf "%s" "$1" > "$2"', "sh", text, path]);
@@ -111,43 +112,45 @@ describe("scroll position memory", () => {
   };
 
   before(async () => {
-    base = realpathSync(mkdtempSync(join(tmpdir(), "lumvar-e2e-scroll-")));
-    dataDir = mkdtempSync(join(tmpdir(), "lumvar-e2e-scroll-data-"));
-    writeTree(base, {
-      "notes/middle.md": sections(60),
-      "notes/log.md": Array.from({ length: 120 }, (_, i) => `- entry ${i}`).join("\n") + "\n",
-      "notes/top.md": sections(30),
-      "notes/fold.md": [
-        "---",
-        "title: Folded",
-        "tags: [a, b]",
-        "---",
-        sections(6),
-        "<details>",
-        "<summary>More</summary>",
-        "",
-        paragraph(100),
-        "",
-        paragraph(101),
-        "",
-        paragraph(102),
-        "",
-        "</details>",
-        "",
-        sections(20, 6),
-      ].join("\n"),
-      "notes/short.md": "# Short\n\nOne line.\n",
-      "notes/a.md": sections(50),
-      "notes/b.md": sections(50, 200),
-      "notes/c.md": sections(50, 400),
-    });
+    dataDir = tempFolder("scroll-data");
+    base = fixtureTree(
+      {
+        "notes/middle.md": sections(60),
+        "notes/log.md": Array.from({ length: 120 }, (_, i) => `- entry ${i}`).join("\n") + "\n",
+        "notes/top.md": sections(30),
+        "notes/fold.md": [
+          "---",
+          "title: Folded",
+          "tags: [a, b]",
+          "---",
+          sections(6),
+          "<details>",
+          "<summary>More</summary>",
+          "",
+          paragraph(100),
+          "",
+          paragraph(101),
+          "",
+          paragraph(102),
+          "",
+          "</details>",
+          "",
+          sections(20, 6),
+        ].join("\n"),
+        "notes/short.md": "# Short\n\nOne line.\n",
+        "notes/a.md": sections(50),
+        "notes/b.md": sections(50, 200),
+        "notes/c.md": sections(50, 400),
+      },
+      "scroll",
+    );
     app = await launch({ paths: [join(base, "notes")], dataDir });
-    await app.waitFor("return document.querySelectorAll('.tree-file').length === 8", 20000);
+    await app.waitFor(filesInTree(8), 20000);
   });
+  // The app is launched again by a test, so it is quit here rather than by the fixture's own end.
   after(async () => {
     await app?.quit();
-    if (base) rmSync(base, { recursive: true, force: true });
-    if (dataDir) rmSync(dataDir, { recursive: true, force: true });
+    removeFolders(base, dataDir);
   });
 
   it("10 lines inserted above the top block keep that block at the top with the same offset", async () => {
@@ -238,8 +241,15 @@ describe("scroll position memory", () => {
       async () => (await placeOf("main", line)).block.height < before.blockH - 10,
       "the block to rewrap",
     );
-    await sleep(300);
-    const zoomed = await placeOf("main", line);
+    // Settled: two painted frames in a row show the block alike.
+    let last = null;
+    const zoomed = await until(async () => {
+      const now = await placeOf("main", line);
+      const same =
+        last && now.scrollTop === last.scrollTop && JSON.stringify(now.block) === JSON.stringify(last.block);
+      last = now;
+      return same && now;
+    }, "the rewrapped block to settle");
     drifts.push(Math.abs(zoomed.block.offset - expectedIn(zoomed.block.height)));
 
     rewrite(doc("middle.md"), `${MIDDLE_EDITED}\nAppended.\n`);
@@ -323,6 +333,21 @@ describe("scroll position memory", () => {
 
   it("a restart brings each open file back to its place in both panes", async () => {
     /** Turns the mouse wheel over the pane, then gives the place the session holds once scrolling has settled. */
+    // The page notes when it sends the session to be saved, and when the view
+    // has taken a scroll (the frame after the event, where it reports the place).
+    await app.driver.executeScript(`
+      window.__sessionSaves = [];
+      window.__scrolledAt = 0;
+      const handler = window.webkit.messageHandlers.lumvar;
+      const proto = Object.getPrototypeOf(handler);
+      const post = proto.postMessage;
+      proto.postMessage = function (message) {
+        if (message.command === "save_session") window.__sessionSaves.push([performance.now(), message.args.data]);
+        return post.call(this, message);
+      };
+      document.addEventListener("scroll", () => requestAnimationFrame(() => requestAnimationFrame(() => {
+        window.__scrolledAt = performance.now();
+      })), true);`);
     const wheel = async (pane, path, clicks) => {
       const selector =
         pane === "main"
@@ -332,17 +357,24 @@ describe("scroll position memory", () => {
       for (let i = 0; i < clicks; i++) await clickButton(5, at);
       const scrollTop = () =>
         app.driver.executeScript(`return document.querySelector(arguments[0]).scrollTop`, selector);
+      // Settled: the same offset over three polls in a row.
       let last = -1;
+      let same = 0;
       await until(async () => {
         const now = await scrollTop();
-        const settled = now === last && now > 0;
+        same = now === last && now > 0 ? same + 1 : 0;
         last = now;
-        await sleep(300);
-        return settled;
+        return same >= 3;
       }, "the wheel scrolling to settle");
-      // One session save comes 500 ms after the last report.
-      await sleep(900);
-      return reported(path, (p) => p.line !== null, `a place in ${path}`, pane);
+      // A session sent after the frame that took the last scroll holds the place it reported;
+      // it is the place once the file holds it too.
+      const sent = await app.waitFor(
+        "return window.__sessionSaves.filter(([t]) => t > window.__scrolledAt).at(-1)?.[1] ?? null",
+        10000,
+      );
+      const place = JSON.parse(sent)[pane === "main" ? "scrollAnchors" : "rightScrollAnchors"][path];
+      assert.ok(place && place.line !== null, `a place in ${path}: ${JSON.stringify(place)}`);
+      return reported(path, (p) => isDeepStrictEqual(p, place), `the place sent for ${path}`, pane);
     };
     await openFromTree(app, doc("c.md"), "double");
     await paneShows(app, "main", doc("c.md"), "Section 449");
@@ -382,9 +414,8 @@ describe("scroll positions from a saved session", () => {
   const doc = (name) => join(base, "notes", name);
 
   before(async () => {
-    base = realpathSync(mkdtempSync(join(tmpdir(), "lumvar-e2e-scroll-saved-")));
-    dataDir = mkdtempSync(join(tmpdir(), "lumvar-e2e-scroll-saved-data-"));
-    writeTree(base, { "notes/far.md": sections(200), "notes/half.md": sections(200) });
+    base = fixtureTree({ "notes/far.md": sections(200), "notes/half.md": sections(200) }, "scroll-saved");
+    dataDir = tempFolder("scroll-saved-data");
     const anchor = (ratio, line) => ({
       ratio,
       line,
@@ -415,8 +446,7 @@ describe("scroll positions from a saved session", () => {
   });
   after(async () => {
     await app?.quit();
-    if (base) rmSync(base, { recursive: true, force: true });
-    if (dataDir) rmSync(dataDir, { recursive: true, force: true });
+    removeFolders(base, dataDir);
   });
 
   const placeOf = (pane, line = null) => placeIn(app, pane, line);

@@ -1,11 +1,11 @@
 // The window comes back as it was left: the app is started again and again
 // on one data folder, and each start is checked against what was done before.
 import assert from "node:assert/strict";
-import { mkdtempSync, readFileSync, realpathSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { By } from "selenium-webdriver";
+import { fixtureTree, removeFolders, tempFolder } from "../lib/fixture.js";
 import { launch } from "../lib/harness.js";
 import {
   noticeShown,
@@ -16,7 +16,6 @@ import {
   stored,
   storedWhen,
   treeRoots,
-  writeTree,
 } from "../lib/page.js";
 import { lumvarWindow, mouseDrag, screenPointOf, sleep, until, windowInfo, x11 } from "../lib/screen.js";
 
@@ -54,20 +53,21 @@ describe("session and settings across restarts", () => {
   }
 
   before(() => {
-    base = realpathSync(mkdtempSync(join(tmpdir(), "lumvar-e2e-session-")));
-    dataDir = mkdtempSync(join(tmpdir(), "lumvar-e2e-session-data-"));
-    writeTree(base, {
-      "notes/a.md": "# A\n\nText of a.\n",
-      "notes/b.md": "# B\n\nText of b.\n",
-      "notes/c.md": "# C\n\nText of c.\n",
-      "gone/x.md": "# X\n\nText of x.\n",
-      "outside/loose.md": "# Loose\n\nA file from the terminal.\n",
-    });
+    base = fixtureTree(
+      {
+        "notes/a.md": "# A\n\nText of a.\n",
+        "notes/b.md": "# B\n\nText of b.\n",
+        "notes/c.md": "# C\n\nText of c.\n",
+        "gone/x.md": "# X\n\nText of x.\n",
+        "outside/loose.md": "# Loose\n\nA file from the terminal.\n",
+      },
+      "session",
+    );
+    dataDir = tempFolder("session-data");
   });
   after(async () => {
     await stop();
-    rmSync(base, { recursive: true, force: true });
-    rmSync(dataDir, { recursive: true, force: true });
+    removeFolders(base, dataDir);
   });
 
   it("brings back folders, open files, panes, layout, language and window placement", async () => {
@@ -208,6 +208,7 @@ describe("session and settings across restarts", () => {
 
     await start();
     await app.waitFor("return !!document.querySelector('.open-slot-empty')");
+    // Proving a negative: a restore that should not happen would have shown by now.
     await sleep(1000);
     assert.deepEqual(await openList(app), []);
     assert.deepEqual(await treeRoots(app), []);
@@ -232,6 +233,7 @@ describe("session and settings across restarts", () => {
     await app.waitFor(
       "return document.querySelector('.sidebar-heading-title')?.textContent === '開いているファイル'",
     );
+    // Proving a negative: folders the session should not bring back would have shown by now.
     await sleep(500);
     assert.deepEqual(await treeRoots(app), []);
     assert.equal((await layoutOf(app)).sidebarWidth, "300px");

@@ -3,17 +3,9 @@
 import assert from "node:assert/strict";
 import { rmSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
-import {
-  click,
-  doubleClick,
-  launchShell,
-  makeTree,
-  treeFile,
-  waitNotice,
-  waitOpenList,
-  waitPanes,
-} from "./shell-support.js";
+import { describe, it } from "node:test";
+import { withApp } from "../lib/fixture.js";
+import { click, doubleClick, treeFile, waitNotice, waitOpenList, waitPanes } from "./shell-support.js";
 
 const name = (n) => `f${String(n).padStart(2, "0")}.md`;
 
@@ -21,13 +13,10 @@ describe("the main pane's history", () => {
   let app;
   let base;
   const file = (n) => join(base, name(n));
-  before(async () => {
-    base = makeTree(Object.fromEntries(Array.from({ length: 51 }, (_, n) => [name(n), `# File ${n}\n`])));
-    app = await launchShell({ paths: [base] });
-  });
-  after(async () => {
-    await app?.quit();
-    rmSync(base, { recursive: true, force: true });
+  withApp({
+    name: "shell",
+    files: Object.fromEntries(Array.from({ length: 51 }, (_, n) => [name(n), `# File ${n}\n`])),
+    started: (run) => ({ app, base } = run),
   });
 
   /** The main header's back and forward buttons: [enabled, enabled]. */

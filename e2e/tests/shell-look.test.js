@@ -2,11 +2,11 @@
 // Japanese, with checks that the colours and the texts really changed.
 // The pictures land in e2e/out/shell-*.png; each path is printed.
 import assert from "node:assert/strict";
-import { mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { realpathSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { Key } from "selenium-webdriver";
+import { withApp } from "../lib/fixture.js";
 import { repoRoot } from "../lib/harness.js";
 import { startupRestored, useScheme } from "../lib/page.js";
 import {
@@ -14,7 +14,6 @@ import {
   click,
   contextMenu,
   doubleClick,
-  launchShell,
   middleClick,
   treeDir,
   treeFile,
@@ -77,19 +76,14 @@ async function shoot(app, name) {
   }
 }
 
-function dataDirWith(settings) {
-  const dir = mkdtempSync(join(tmpdir(), "lumvar-e2e-look-"));
-  if (settings) writeFileSync(join(dir, "settings.json"), JSON.stringify(settings));
-  return dir;
-}
-
 describe("what a newcomer sees at first launch", () => {
   let app;
-  before(async () => {
-    app = await launchShell();
-    await startupRestored(app);
+  withApp({
+    started: async (run) => {
+      app = run.app;
+      await startupRestored(app);
+    },
   });
-  after(async () => app?.quit());
 
   it("shows the placeholder and an empty tree, light and dark", async () => {
     const texts = await app.driver.executeScript(`
@@ -105,14 +99,13 @@ for (const locale of ["en", "ja"]) {
   describe(`the window in ${locale === "en" ? "English" : "Japanese"}`, () => {
     const texts = TEXTS[locale];
     let app;
-    let dataDir;
-    before(async () => {
-      dataDir = dataDirWith(locale === "ja" ? { version: 1, locale: "ja" } : null);
-      app = await launchShell({ paths: [examples], dataDir });
-    });
-    after(async () => {
-      await app?.quit();
-      rmSync(dataDir, { recursive: true, force: true });
+    // The data folder: empty, or with the stored language.
+    withApp({
+      name: "look",
+      files: locale === "ja" ? { "settings.json": JSON.stringify({ version: 1, locale: "ja" }) } : {},
+      dataDir: (folder) => folder,
+      paths: [examples],
+      started: (run) => ({ app } = run),
     });
 
     it("labels the sidebar and the placeholder in the locale", async () => {

@@ -2,9 +2,10 @@
 // what clicks on rows do, the preview slot, the open-file list, and the
 // context menus with their actions.
 import assert from "node:assert/strict";
-import { existsSync, realpathSync, rmSync } from "node:fs";
+import { existsSync, realpathSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
+import { withApp } from "../lib/fixture.js";
 import { repoRoot } from "../lib/harness.js";
 import { sleep, until, x11 } from "../lib/screen.js";
 import {
@@ -13,8 +14,6 @@ import {
   contextMenu,
   doubleClick,
   dragBy,
-  launchShell,
-  makeTree,
   middleClick,
   nativeClick,
   nativePopupShown,
@@ -42,10 +41,7 @@ const FILE_MENU = [
 
 describe("the examples folder handed over on the command line", () => {
   let app;
-  before(async () => {
-    app = await launchShell({ paths: [examples] });
-  });
-  after(async () => app?.quit());
+  withApp({ paths: [examples], started: (run) => ({ app } = run) });
 
   it("appears as a root expanded one level deep", async () => {
     // Files of the root are listed; its folders are listed closed.
@@ -155,7 +151,7 @@ describe("the examples folder handed over on the command line", () => {
     await until(() => !nativePopupShown(), "the editing menu to close");
 
     await nativeClick(app, await treeDir(app, "guides"), 3);
-    // As long as the editing menu took to show, and then some.
+    // Proving a negative: as long as the editing menu took to show, and then some.
     await sleep(1500);
     assert.equal(nativePopupShown(), false, "no Back / Forward / Reload menu over a folder row");
     assert.equal(await app.driver.executeScript("return !!document.querySelector('.context-menu')"), false);
@@ -179,13 +175,10 @@ describe("the preview slot and the open-file list", () => {
   let app;
   let base;
   const file = (name) => join(base, name);
-  before(async () => {
-    base = makeTree(Object.fromEntries(["a", "b", "c", "d", "e"].map((n) => [`${n}.md`, `# ${n}\n`])));
-    app = await launchShell({ paths: [base] });
-  });
-  after(async () => {
-    await app?.quit();
-    rmSync(base, { recursive: true, force: true });
+  withApp({
+    name: "shell",
+    files: Object.fromEntries(["a", "b", "c", "d", "e"].map((n) => [`${n}.md`, `# ${n}\n`])),
+    started: (run) => ({ app, base } = run),
   });
 
   it("keeps one preview, the last clicked; a double-click keeps it and empties the slot", async () => {
@@ -280,21 +273,20 @@ describe("the pane headers and the splitters", () => {
   let base;
   let doc;
   const TEXT = "# Deep\n\nA file far down a long path.\n";
-  before(async () => {
-    base = makeTree({
+  withApp({
+    name: "shell",
+    files: {
       "a-folder-with-a-rather-long-name-for-a-folder/and-another-one-below-it/deep.md": TEXT,
       "other.md": "# Other\n",
-    });
-    doc = join(base, "a-folder-with-a-rather-long-name-for-a-folder/and-another-one-below-it/deep.md");
-    app = await launchShell({ paths: [base] });
-    await click(app, await row(app, ".tree-dir", "a-folder-with-a-rather-long-name-for-a-folder"));
-    await click(app, await row(app, ".tree-dir", "and-another-one-below-it"));
-    await click(app, await treeFile(app, "deep.md"));
-    await waitPanes(app, { main: doc, right: null });
-  });
-  after(async () => {
-    await app?.quit();
-    rmSync(base, { recursive: true, force: true });
+    },
+    started: async (run) => {
+      ({ app, base } = run);
+      doc = join(base, "a-folder-with-a-rather-long-name-for-a-folder/and-another-one-below-it/deep.md");
+      await click(app, await row(app, ".tree-dir", "a-folder-with-a-rather-long-name-for-a-folder"));
+      await click(app, await row(app, ".tree-dir", "and-another-one-below-it"));
+      await click(app, await treeFile(app, "deep.md"));
+      await waitPanes(app, { main: doc, right: null });
+    },
   });
 
   const tool = (pane, title) =>
@@ -419,25 +411,21 @@ describe("the pane headers and the splitters", () => {
 describe("paths on the command line", () => {
   let app;
   let base;
-  before(async () => {
-    base = makeTree({
+  withApp({
+    name: "shell",
+    files: {
       "folder/inside.md": "# Inside\n",
       "elsewhere/one.md": "# One\n",
       "elsewhere/two.md": "# Two\n",
       "elsewhere/notes.txt": "plain text\n",
-    });
-    const paths = [
-      "folder",
-      "elsewhere/two.md",
-      "elsewhere/gone.md",
-      "elsewhere/notes.txt",
-      "elsewhere/one.md",
-    ];
-    app = await launchShell({ paths: paths.map((p) => join(base, p)), roots: 2 });
-  });
-  after(async () => {
-    await app?.quit();
-    rmSync(base, { recursive: true, force: true });
+    },
+    paths: (folder) =>
+      ["folder", "elsewhere/two.md", "elsewhere/gone.md", "elsewhere/notes.txt", "elsewhere/one.md"].map(
+        (p) => join(folder, p),
+      ),
+    // Two of the five become roots: the folder and the one the kept files are in.
+    ready: `return document.querySelectorAll('.tree-root').length >= 2`,
+    started: (run) => ({ app, base } = run),
   });
 
   it("adds folders, opens Markdown files kept (their folder added), names the missing and skips the rest", async () => {

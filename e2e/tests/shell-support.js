@@ -1,44 +1,18 @@
-// What the window tests of the sidebar and the panes share: generated trees,
-// pointer gestures on rows, and reading back what the window shows.
+// What the window tests of the sidebar and the panes share: pointer gestures
+// on rows, and reading back what the window shows.
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, realpathSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
 import { isDeepStrictEqual } from "node:util";
 import { Origin } from "selenium-webdriver";
-import { launch } from "../lib/harness.js";
-import { clickButton, doubleClick as doubleClickAt, screenPointOf, sleep, x11 } from "../lib/screen.js";
-
-export { sleep };
-
-/**
- * Writes files below a fresh temporary folder: `files` maps relative paths to
- * their text; a path ending in "/" makes an empty folder. Returns the folder's
- * canonical path (the host answers with canonical paths).
- */
-export function makeTree(files, prefix = "lumvar-e2e-shell-") {
-  const base = realpathSync(mkdtempSync(join(tmpdir(), prefix)));
-  for (const [rel, text] of Object.entries(files)) {
-    const path = join(base, rel);
-    if (rel.endsWith("/")) {
-      mkdirSync(path, { recursive: true });
-      continue;
-    }
-    mkdirSync(dirname(path), { recursive: true });
-    writeFileSync(path, text);
-  }
-  return base;
-}
+import { startApp } from "../lib/fixture.js";
+import { clickButton, doubleClick as doubleClickAt, screenPointOf, until, x11 } from "../lib/screen.js";
 
 /** Starts the app on the given paths and waits until every one of them is a root row. */
 export async function launchShell({ paths = [], roots = paths.length, ...options } = {}) {
-  const app = await launch({ paths, ...options });
-  try {
-    await app.waitFor("return document.querySelectorAll('.tree-root').length >= arguments[0]", 20000, roots);
-  } catch (error) {
-    await app.quit();
-    throw error;
-  }
+  const { app } = await startApp({
+    paths,
+    ready: `return document.querySelectorAll('.tree-root').length >= ${Number(roots)}`,
+    ...options,
+  });
   return app;
 }
 
@@ -188,34 +162,33 @@ export async function openList(app) {
 
 /** Waits until the open-file list reads exactly as expected; returns it. */
 export async function waitOpenList(app, expected, timeoutMs = 10000) {
-  const deadline = Date.now() + timeoutMs;
   let seen;
-  for (;;) {
+  const check = async () => {
     seen = await openList(app);
-    if (isDeepStrictEqual(seen, expected)) return seen;
-    if (Date.now() > deadline) {
-      throw new Error(
-        `open-file list\n  expected ${JSON.stringify(expected)}\n  saw      ${JSON.stringify(seen)}`,
-      );
-    }
-    await sleep(100);
-  }
+    return isDeepStrictEqual(seen, expected) && seen;
+  };
+  return until(check, "the open-file list", timeoutMs).catch((error) => {
+    throw new Error(
+      `open-file list\n  expected ${JSON.stringify(expected)}\n  saw      ${JSON.stringify(seen)}`,
+      { cause: error },
+    );
+  });
 }
 
 /** Waits for a notice with exactly this text and kind. */
 export async function waitNotice(app, kind, text, timeoutMs = 10000) {
-  const read = () =>
-    app.driver.executeScript(
+  let seen;
+  const check = async () => {
+    seen = await app.driver.executeScript(
       "const n = document.querySelector('.notice'); return n ? [n.className, n.textContent] : null",
     );
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const seen = await read();
-    if (seen && seen[0] === `notice notice-${kind}` && seen[1] === text) return;
-    if (Date.now() > deadline)
-      throw new Error(`expected the ${kind} notice ${JSON.stringify(text)}, saw ${JSON.stringify(seen)}`);
-    await sleep(100);
-  }
+    return !!seen && seen[0] === `notice notice-${kind}` && seen[1] === text;
+  };
+  await until(check, "the notice", timeoutMs).catch((error) => {
+    throw new Error(`expected the ${kind} notice ${JSON.stringify(text)}, saw ${JSON.stringify(seen)}`, {
+      cause: error,
+    });
+  });
 }
 
 /** The X clipboard (CLIPBOARD selection) of the test's display. */
@@ -237,12 +210,11 @@ export function seedClipboard(text) {
 }
 
 export async function waitClipboard(expected, timeoutMs = 10000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const text = readClipboard();
-    if (text === expected) return text;
-    if (Date.now() > deadline)
-      throw new Error(`clipboard holds ${JSON.stringify(text)}, not ${JSON.stringify(expected)}`);
-    await sleep(100);
-  }
+  let text;
+  await until(() => (text = readClipboard()) === expected, "the clipboard", timeoutMs).catch((error) => {
+    throw new Error(`clipboard holds ${JSON.stringify(text)}, not ${JSON.stringify(expected)}`, {
+      cause: error,
+    });
+  });
+  return text;
 }

@@ -4,15 +4,14 @@
 import assert from "node:assert/strict";
 import { existsSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { Key } from "selenium-webdriver";
+import { withApp } from "../lib/fixture.js";
 import {
   chooseMenuItem,
   click,
   contextMenu,
   dragBy,
-  launchShell,
-  makeTree,
   middleClick,
   row,
   treeFile,
@@ -25,7 +24,7 @@ const pad = (n) => String(n).padStart(2, "0");
 
 // 12 folders, each with 12 subfolders, each with one more below: 301 folders
 // with the root, every one holding Markdown so none is hidden.
-function wideTree() {
+function wideFiles() {
   const files = { "top.md": "# top\n" };
   for (let i = 0; i < 12; i++) {
     for (let j = 0; j < 12; j++) {
@@ -33,7 +32,7 @@ function wideTree() {
       files[`d${pad(i)}/e${pad(j)}/deep/g.md`] = "# g\n";
     }
   }
-  return makeTree(files, "lumvar-e2e-wide-");
+  return files;
 }
 
 /** The folders shown open, as paths relative to the root ("" for the root). */
@@ -49,14 +48,7 @@ function expandedFolders(app, base) {
 describe("expand all and collapse all on a tree of 301 folders", () => {
   let app;
   let base;
-  before(async () => {
-    base = wideTree();
-    app = await launchShell({ paths: [base] });
-  });
-  after(async () => {
-    await app?.quit();
-    rmSync(base, { recursive: true, force: true });
-  });
+  withApp({ name: "wide", files: wideFiles(), started: (run) => ({ app, base } = run) });
 
   it("lists 150 folders, nearest levels first, and says the tree was cut", async () => {
     await treeFile(app, "top.md");
@@ -100,20 +92,19 @@ describe("two roots both named docs", () => {
   let base;
   let docsA;
   let docsB;
-  before(async () => {
-    base = makeTree({
+  withApp({
+    name: "shell",
+    files: {
       "a/docs/notes/x.md": "# x in a\n",
       "a/docs/other.md": "# other\n",
       "b/docs/x-ray.md": "# x in b\n",
       "b/docs/later/z.md": "# z\n",
-    });
-    docsA = join(base, "a/docs");
-    docsB = join(base, "b/docs");
-    app = await launchShell({ paths: [docsA, docsB] });
-  });
-  after(async () => {
-    await app?.quit();
-    rmSync(base, { recursive: true, force: true });
+    },
+    paths: (folder) => [join(folder, "a/docs"), join(folder, "b/docs")],
+    started: (run) => {
+      ({ app, base } = run);
+      [docsA, docsB] = [join(base, "a/docs"), join(base, "b/docs")];
+    },
   });
 
   const rootLabels = () =>

@@ -2,13 +2,11 @@
 // through the rows, open and close folders, keep and preview files; a click
 // on a file hands Page Down to the document; the filter names files first.
 import assert from "node:assert/strict";
-import { mkdtempSync, realpathSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
-import { launch } from "../lib/harness.js";
-import { openList, panes, writeTree } from "../lib/page.js";
-import { clickButton, lumvarWindow, pressKeys, screenPointOf, until } from "../lib/screen.js";
+import { describe, it } from "node:test";
+import { filesInTree, withApp } from "../lib/fixture.js";
+import { openList, panes } from "../lib/page.js";
+import { clickButton, pressKeys, screenPointOf, until } from "../lib/screen.js";
 
 const LONG = `# Long\n\n${Array.from({ length: 200 }, (_, i) => `Paragraph ${i} of a long read.\n`).join("\n")}`;
 
@@ -26,20 +24,13 @@ describe("the tree from the keyboard and after a click", () => {
     await pressKeys(id, ...chords);
   };
 
-  before(async () => {
-    base = realpathSync(mkdtempSync(join(tmpdir(), "lumvar-e2e-treekeys-")));
-    writeTree(base, {
-      "docs/a.md": "# A\n",
-      "docs/long.md": LONG,
-      "docs/sub/c.md": "# C\n",
-    });
-    app = await launch({ paths: [join(base, "docs")] });
-    await app.waitFor("return document.querySelectorAll('.tree-file').length === 2", 20000);
-    id = await lumvarWindow();
-  });
-  after(async () => {
-    await app?.quit();
-    if (base) rmSync(base, { recursive: true, force: true });
+  withApp({
+    name: "treekeys",
+    files: { "docs/a.md": "# A\n", "docs/long.md": LONG, "docs/sub/c.md": "# C\n" },
+    paths: (folder) => [join(folder, "docs")],
+    ready: filesInTree(2),
+    window: true,
+    started: (run) => ({ app, base, window: id } = run),
   });
 
   // Rows: docs ▸ sub, a.md, long.md (sub closed at first).

@@ -9,15 +9,16 @@
 // remote image sources), and any script, frame or object the policy had to
 // refuse counts as a failure of the sanitiser.
 import assert from "node:assert/strict";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { createServer } from "node:http";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { launch, repoRoot } from "../lib/harness.js";
+import { filesInTree, startApp } from "../lib/fixture.js";
+import { repoRoot } from "../lib/harness.js";
+import { sleep } from "../lib/screen.js";
 
 const corpus = JSON.parse(
-  readFileSync(join(repoRoot, "ui", "document", "fixtures", "xss-corpus.json"), "utf8"),
+  readFileSync(join(repoRoot, "ui", "document", "markdown", "fixtures", "xss-corpus.json"), "utf8"),
 );
 const PAGE_URL = "lumvar://app/index.html";
 
@@ -98,7 +99,7 @@ function problems(body) {
 
 describe("known XSS payloads in the real web view", () => {
   let app;
-  let folder;
+  let run;
   let server;
   const requests = [];
   const names = [];
@@ -111,9 +112,6 @@ describe("known XSS payloads in the real web view", () => {
     await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
     const origin = `http://127.0.0.1:${server.address().port}`;
 
-    folder = mkdtempSync(join(tmpdir(), "lumvar-e2e-xss-"));
-    const docs = join(folder, "docs");
-    mkdirSync(docs);
     // One document per payload, so none is disarmed by a neighbour's unclosed markup,
     // and one with all of them, so none can reach further through its neighbours.
     const aimed = corpus.map(({ payload }) => aimAt(payload, origin));
@@ -123,16 +121,19 @@ describe("known XSS payloads in the real web view", () => {
     );
     const documents = aimed.map((payload, i) => [`p${String(i).padStart(3, "0")}`, payload]);
     documents.push(["pall", aimed.join("\n\n")]);
+    const files = {};
     for (const [name, payload] of documents) {
-      writeFileSync(join(docs, `${name}.md`), `Payload ${name}\n\n${payload}\n`);
+      files[`docs/${name}.md`] = `Payload ${name}\n\n${payload}\n`;
       names.push(`${name}.md`);
     }
-    app = await launch({ paths: [docs] });
-    await app.waitFor(
-      "return document.querySelectorAll('.tree-file').length === arguments[0]",
-      15000,
-      names.length,
-    );
+    run = await startApp({
+      name: "xss",
+      files,
+      paths: (folder) => [join(folder, "docs")],
+      ready: filesInTree(names.length),
+      readyTimeoutMs: 15000,
+    });
+    app = run.app;
     await app.driver.executeScript(`
       window.__xss = [];
       for (const name of ["alert", "confirm", "prompt"]) {
@@ -151,9 +152,8 @@ describe("known XSS payloads in the real web view", () => {
   });
 
   after(async () => {
-    await app?.quit();
+    await run?.stop();
     await new Promise((resolve) => server?.close(resolve));
-    rmSync(folder, { recursive: true, force: true });
   });
 
   it(`renders all ${corpus.length} payloads without running, navigating to or fetching anything`, async () => {
@@ -162,8 +162,8 @@ describe("known XSS payloads in the real web view", () => {
     const report = JSON.parse(
       await app.driver.executeAsyncScript(OPEN_ALL, names, ".pane:not(.pane-right) .markdown-body"),
     );
-    // Late arrivals: refresh timers, media and image errors, style loads.
-    await new Promise((resolve) => setTimeout(resolve, 1500));
+    // Proving a negative: late arrivals (refresh timers, media and image errors, style loads) come by now.
+    await sleep(1500);
     const page = await app.driver.executeScript(
       "return { url: location.href, same: window.__samePage === true, ran: window.__xss, refused: window.__refused }",
     );
