@@ -6,16 +6,15 @@
 // accelerator in the menu table's notation.
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 
 #include "core/json.h"
 #include "desktop/menu_layout.h"
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUT.json\n", argv[0]);
-    return EXIT_FAILURE;
-  }
+namespace {
+
+lumvar::Json menu_items() {
   lumvar::Json items = lumvar::Json::array();
   for (const lumvar::MenuSpec& menu : lumvar::menu_layout(false, false)) {
     for (const lumvar::MenuItemSpec& item : menu.items) {
@@ -25,7 +24,22 @@ int main(int argc, char** argv) {
                        {"accelerator", item.accelerator}});
     }
   }
-  std::ofstream out(argv[1], std::ios::trunc);
-  out << items.dump(2) << '\n';
-  return out ? EXIT_SUCCESS : EXIT_FAILURE;
+  return items;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s OUT.json\n", argv[0]);
+    return EXIT_FAILURE;
+  }
+  try {
+    std::ofstream out(argv[1], std::ios::trunc);
+    out << menu_items().dump(2) << '\n';
+    return out ? EXIT_SUCCESS : EXIT_FAILURE;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "cannot write %s: %s\n", argv[1], error.what());
+    return EXIT_FAILURE;
+  }
 }
