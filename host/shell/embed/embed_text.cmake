@@ -26,5 +26,4 @@ string(APPEND text "namespace lumvar {\n")
 string(APPEND text "extern const char ${SYMBOL}[];\n")
 string(APPEND text "const char ${SYMBOL}[] =\n  \"${escaped}\";\n")
 string(APPEND text "}  // namespace lumvar\n")
-# Written only when it changes, so an unchanged script recompiles nothing.
-file(CONFIGURE OUTPUT "${OUTPUT}" CONTENT "${text}" @ONLY)
+file(WRITE "${OUTPUT}" "${text}")
