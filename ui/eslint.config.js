@@ -30,7 +30,21 @@ export default tseslint.config(
   {
     // The lint configurations themselves are plain JavaScript outside the TypeScript project.
     files: ["**/*.js"],
+    ignores: ["bridge/pageBridge.js"],
     ...tseslint.configs.disableTypeChecked,
+  },
+  {
+    // The script the host injects into the page: plain JavaScript typed by
+    // its JSDoc, checked with the project, run with the page's globals.
+    files: ["bridge/pageBridge.js"],
+    languageOptions: {
+      sourceType: "script",
+      globals: Object.fromEntries(
+        ["window", "fetch", "setTimeout", "TextDecoder", "console"].map((name) => [name, "readonly"]),
+      ),
+    },
+    // It rejects with the host's own values, and with sentences of its own.
+    rules: { "@typescript-eslint/only-throw-error": "off" },
   },
   {
     plugins: { "react-hooks": reactHooks },

@@ -87,14 +87,20 @@ void Responder::answer(const Outcome& outcome) {
   reply(outcome);
 }
 
-void CommandTable::add(std::string name, std::vector<ArgSpec> args, SyncBody body) {
-  add_async(std::move(name), std::move(args),
-            [body = std::move(body)](const Args& decoded, Responder responder) { responder.answer(body(decoded)); });
+void CommandTable::add(std::string name, std::vector<ArgSpec> args, SyncBody body, RunsOn runs_on) {
+  insert(std::move(name),
+         Entry{std::move(args),
+               [body = std::move(body)](const Args& decoded, Responder responder) { responder.answer(body(decoded)); },
+               runs_on});
 }
 
 void CommandTable::add_async(std::string name, std::vector<ArgSpec> args, AsyncBody body) {
+  insert(std::move(name), Entry{std::move(args), std::move(body), RunsOn::MainLoop});
+}
+
+void CommandTable::insert(std::string name, Entry entry) {
   assert(!entries_.contains(name));
-  entries_.emplace(std::move(name), Entry{std::move(args), std::move(body)});
+  entries_.emplace(std::move(name), std::move(entry));
 }
 
 bool CommandTable::contains(std::string_view name) const { return entries_.contains(name); }
@@ -126,6 +132,12 @@ void Dispatcher::dispatch(std::string_view name, const Json& args, Responder res
     }
   }
   found->second.body(Args(object), std::move(responder));
+}
+
+RunsOn Dispatcher::runs_on(std::string_view name) const {
+  const CommandTable& table = name.starts_with(kShellPrefix) ? shell_ : commands_;
+  const auto found = table.entries_.find(name);
+  return found == table.entries_.end() ? RunsOn::MainLoop : found->second.runs_on;
 }
 
 Outcome Dispatcher::call(std::string_view name, const Json& args) const {

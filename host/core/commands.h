@@ -60,11 +60,17 @@ class Responder {
 using SyncBody = std::function<Outcome(const Args&)>;
 using AsyncBody = std::function<void(const Args&, Responder)>;
 
+// Where the page bridge runs a command. Worker: off the main loop, for a
+// command that only reads files the added folders hold (the shared state it
+// consults guards itself) and whose answer can be megabytes to read and
+// encode.
+enum class RunsOn { MainLoop, Worker };
+
 // One table of named commands with their declared arguments, in the order they
 // are decoded.
 class CommandTable {
  public:
-  void add(std::string name, std::vector<ArgSpec> args, SyncBody body);
+  void add(std::string name, std::vector<ArgSpec> args, SyncBody body, RunsOn runs_on = RunsOn::MainLoop);
   void add_async(std::string name, std::vector<ArgSpec> args, AsyncBody body);
   bool contains(std::string_view name) const;
   std::vector<std::string> names() const;
@@ -74,7 +80,9 @@ class CommandTable {
   struct Entry {
     std::vector<ArgSpec> args;
     AsyncBody body;
+    RunsOn runs_on = RunsOn::MainLoop;
   };
+  void insert(std::string name, Entry entry);
   std::map<std::string, Entry, std::less<>> entries_;
 };
 
@@ -84,13 +92,16 @@ inline constexpr std::string_view kShellPrefix = "shell:";
 
 // Matches a name exactly, decodes the declared arguments in order, runs the
 // body, and answers through the responder exactly once. Runs on the event-loop
-// thread only.
+// thread, or, for a command that runs on a worker, on the page bridge's worker.
 class Dispatcher {
  public:
   CommandTable& commands() { return commands_; }
   CommandTable& shell_operations() { return shell_; }
 
   void dispatch(std::string_view name, const Json& args, Responder responder) const;
+
+  // Where the named command asked to run; MainLoop for a name no table holds.
+  RunsOn runs_on(std::string_view name) const;
 
   // Convenience for tests and synchronous callers: the outcome of a call whose
   // body answers before returning.

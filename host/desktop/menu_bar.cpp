@@ -8,6 +8,7 @@
 #include "desktop/about.h"
 #include "desktop/menu_events.h"
 #include "desktop/menu_layout.h"
+#include "platform/gobject_ptr.h"
 
 namespace lumvar {
 namespace {
@@ -72,6 +73,7 @@ GtkWidget* new_item_widget(const MenuItemSpec& spec) {
       return item;
     }
     case MenuItemKind::Command:
+    case MenuItemKind::HostCommand:
     case MenuItemKind::Standard:
       return gtk_menu_item_new_with_mnemonic(spec.text.c_str());
   }
@@ -96,7 +98,8 @@ Status<> append_item(DesktopState& desktop, GtkWidget* menu, GtkAccelGroup* grou
   if (!item) return fail("unknown menu item kind");
   auto owned = GObjectPtr<GtkWidget>::adopt(GTK_WIDGET(g_object_ref_sink(item)));
   if (Status<> keyed = add_accelerator(item, group, spec.accelerator); !keyed) return keyed;
-  if (spec.kind == MenuItemKind::Command || spec.kind == MenuItemKind::Check) {
+  if (spec.kind == MenuItemKind::Command || spec.kind == MenuItemKind::HostCommand ||
+      spec.kind == MenuItemKind::Check) {
     g_object_set_data_full(G_OBJECT(item), kIdKey, g_strdup(spec.id.c_str()), g_free);
     g_signal_connect(item, "activate", G_CALLBACK(on_command), &desktop);
   } else if (spec.kind == MenuItemKind::Standard) {
@@ -133,9 +136,8 @@ Result<BuiltMenu> build_menu_impl(DesktopState& desktop, bool japanese, bool alw
 Status<> install_menu(DesktopState& desktop, const BuiltMenu& menu) {
   ShellContext& shell = desktop.shell;
   if (!shell.menu_slot || !shell.window) return fail(std::string("the window has no place for a menu bar"));
-  GList* old = gtk_container_get_children(GTK_CONTAINER(shell.menu_slot));
-  for (GList* child = old; child; child = child->next) gtk_widget_destroy(GTK_WIDGET(child->data));
-  g_list_free(old);
+  const GListPtr old(gtk_container_get_children(GTK_CONTAINER(shell.menu_slot)));
+  for (GList* child = old.get(); child; child = child->next) gtk_widget_destroy(GTK_WIDGET(child->data));
   if (desktop.accelerators) gtk_window_remove_accel_group(shell.window, desktop.accelerators.get());
   gtk_window_add_accel_group(shell.window, menu.accelerators.get());
   desktop.accelerators = menu.accelerators;

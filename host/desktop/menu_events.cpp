@@ -4,16 +4,17 @@
 #include <chrono>
 #include <string>
 
+#include "desktop/menu_layout.h"
 #include "desktop/print_request.h"
 
 namespace lumvar {
 
 void handle_menu_event(std::string_view id, AppState& state, EventSink& events, DesktopWindow* window) {
-  if (id == "close-window") {
+  if (id == kCloseWindowId) {
     close_main_window_impl(window);
     return;
   }
-  if (id == "toggle-always-on-top") {
+  if (id == kAlwaysOnTopId) {
     // The check item has already flipped its own mark; the flag follows it.
     const bool on = !state.always_on_top.load();
     state.always_on_top.store(on);
@@ -21,7 +22,7 @@ void handle_menu_event(std::string_view id, AppState& state, EventSink& events, 
     events.emit(kEventAlwaysOnTop, Json(on));
     return;
   }
-  if (std::ranges::find(kForwardedMenuIds, id) == kForwardedMenuIds.end()) return;
+  if (std::ranges::find(forwarded_menu_ids(), id) == forwarded_menu_ids().end()) return;
   // The request is stamped before the page hears of it, so the page's
   // print_webview call always finds it.
   if (id == "print") record_print_request(state, std::chrono::steady_clock::now());

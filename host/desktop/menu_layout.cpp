@@ -17,7 +17,7 @@ using Std = StandardItem;
 // after the text, as Japanese GTK applications do.
 struct Row {
   Kind kind;
-  const char* id;
+  std::string_view id;
   Std standard;
   const char* english;
   const char* japanese;
@@ -45,49 +45,47 @@ const std::vector<Menu>& layout() {
            kSeparator,
            {Kind::Standard, "", Std::Hide, "_Hide {app}", "{app}を隠す(_H)", ""},
            kSeparator,
-           {Kind::Standard, "", Std::Quit, "_Quit {app}", "{app}を終了(_Q)", "CmdOrCtrl+Q"},
+           {Kind::Standard, "", Std::Quit, "_Quit {app}", "{app}を終了(_Q)", "Ctrl+Q"},
        }},
       {"_File",
        "ファイル(_F)",
        MenuRole::Plain,
        {
-           {Kind::Command, "add-folder", Std::None, "_Add Folder…", "フォルダを追加(_A)…", "CmdOrCtrl+O"},
+           {Kind::Command, "add-folder", Std::None, "_Add Folder…", "フォルダを追加(_A)…", "Ctrl+O"},
            kSeparator,
-           {Kind::Command, "print", Std::None, "_Print…", "プリント(_P)…", "CmdOrCtrl+P"},
+           {Kind::Command, "print", Std::None, "_Print…", "プリント(_P)…", "Ctrl+P"},
            kSeparator,
-           {Kind::Command, "close-file", Std::None, "_Close File", "ファイルを閉じる(_C)", "CmdOrCtrl+W"},
-           {Kind::Command, "close-window", Std::None, "Close _Window", "ウインドウを閉じる(_W)", "Shift+CmdOrCtrl+W"},
+           {Kind::Command, "close-file", Std::None, "_Close File", "ファイルを閉じる(_C)", "Ctrl+W"},
+           {Kind::HostCommand, kCloseWindowId, Std::None, "Close _Window", "ウインドウを閉じる(_W)", "Shift+Ctrl+W"},
        }},
       {"_Edit",
        "編集(_E)",
        MenuRole::Plain,
        {
-           {Kind::Standard, "", Std::Undo, "_Undo", "取り消す(_U)", "CmdOrCtrl+Z"},
-           {Kind::Standard, "", Std::Redo, "_Redo", "やり直す(_R)", "Shift+CmdOrCtrl+Z"},
+           {Kind::Standard, "", Std::Undo, "_Undo", "取り消す(_U)", "Ctrl+Z"},
+           {Kind::Standard, "", Std::Redo, "_Redo", "やり直す(_R)", "Shift+Ctrl+Z"},
            kSeparator,
-           {Kind::Standard, "", Std::Cut, "Cu_t", "カット(_T)", "CmdOrCtrl+X"},
-           {Kind::Standard, "", Std::Copy, "_Copy", "コピー(_C)", "CmdOrCtrl+C"},
-           {Kind::Command, "copy-markdown", Std::None, "Copy as _Markdown", "Markdownとしてコピー(_M)",
-            "Shift+CmdOrCtrl+C"},
-           {Kind::Standard, "", Std::Paste, "_Paste", "ペースト(_P)", "CmdOrCtrl+V"},
+           {Kind::Standard, "", Std::Cut, "Cu_t", "カット(_T)", "Ctrl+X"},
+           {Kind::Standard, "", Std::Copy, "_Copy", "コピー(_C)", "Ctrl+C"},
+           {Kind::Command, "copy-markdown", Std::None, "Copy as _Markdown", "Markdownとしてコピー(_M)", "Shift+Ctrl+C"},
+           {Kind::Standard, "", Std::Paste, "_Paste", "ペースト(_P)", "Ctrl+V"},
            kSeparator,
-           {Kind::Command, "select-all", Std::None, "Select _All", "すべてを選択(_A)", "CmdOrCtrl+A"},
+           {Kind::Command, "select-all", Std::None, "Select _All", "すべてを選択(_A)", "Ctrl+A"},
        }},
       {"_View",
        "表示(_V)",
        MenuRole::Plain,
        {
-           {Kind::Command, "toggle-sidebar", Std::None, "Toggle _Sidebar", "サイドバーを表示/非表示(_S)",
-            "CmdOrCtrl+B"},
+           {Kind::Command, "toggle-sidebar", Std::None, "Toggle _Sidebar", "サイドバーを表示/非表示(_S)", "Ctrl+B"},
            {Kind::Command, "toggle-right-pane", Std::None, "Toggle _Right Pane", "右ペインを表示/非表示(_R)", ""},
            {Kind::Command, "toggle-outline", Std::None, "Toggle _Outline", "アウトラインを表示/非表示(_O)", ""},
            kSeparator,
            {Kind::Command, "next-change", Std::None, "_Next Change", "次の変更(_N)", "Alt+Down"},
            {Kind::Command, "previous-change", Std::None, "_Previous Change", "前の変更(_P)", "Alt+Up"},
            kSeparator,
-           {Kind::Command, "zoom-in", Std::None, "Zoom _In", "拡大(_I)", "CmdOrCtrl+="},
-           {Kind::Command, "zoom-out", Std::None, "Zoom O_ut", "縮小(_U)", "CmdOrCtrl+-"},
-           {Kind::Command, "actual-size", Std::None, "A_ctual Size", "実際のサイズ(_C)", "CmdOrCtrl+0"},
+           {Kind::Command, "zoom-in", Std::None, "Zoom _In", "拡大(_I)", "Ctrl+="},
+           {Kind::Command, "zoom-out", Std::None, "Zoom O_ut", "縮小(_U)", "Ctrl+-"},
+           {Kind::Command, "actual-size", Std::None, "A_ctual Size", "実際のサイズ(_C)", "Ctrl+0"},
            kSeparator,
            {Kind::Standard, "", Std::FullScreen, "Toggle _Full Screen", "フルスクリーンにする/解除(_F)", "F11"},
        }},
@@ -95,7 +93,7 @@ const std::vector<Menu>& layout() {
        "ウインドウ(_W)",
        MenuRole::Window,
        {
-           {Kind::Check, "toggle-always-on-top", Std::None, "Always on _Top", "常に手前に表示(_T)", ""},
+           {Kind::Check, kAlwaysOnTopId, Std::None, "Always on _Top", "常に手前に表示(_T)", ""},
            kSeparator,
            {Kind::Standard, "", Std::Minimize, "Mi_nimize", "しまう(_N)", ""},
            {Kind::Standard, "", Std::Maximize, "_Maximize", "最大化(_M)", ""},
@@ -121,7 +119,7 @@ std::string with_product_name(std::string_view text) {
 MenuItemSpec item_of(const Row& row, bool japanese, bool always_on_top) {
   MenuItemSpec item;
   item.kind = row.kind;
-  item.id = row.id;
+  item.id = std::string(row.id);
   item.standard = row.standard;
   item.text = with_product_name(japanese ? row.japanese : row.english);
   item.accelerator = row.accelerator;
@@ -149,6 +147,19 @@ std::vector<MenuSpec> menu_layout(bool japanese, bool always_on_top) {
   return bar;
 }
 
+const std::vector<std::string_view>& forwarded_menu_ids() {
+  static const std::vector<std::string_view> ids = [] {
+    std::vector<std::string_view> out;
+    for (const Menu& menu : layout()) {
+      for (const Row& row : menu.rows) {
+        if (row.kind == Kind::Command) out.push_back(row.id);
+      }
+    }
+    return out;
+  }();
+  return ids;
+}
+
 bool is_japanese_locale(std::string_view locale) { return locale == "ja"; }
 
 Result<std::string> gtk_accelerator(std::string_view accelerator) {
@@ -157,7 +168,7 @@ Result<std::string> gtk_accelerator(std::string_view accelerator) {
     const auto plus = accelerator.find('+', 1);  // a lone "+" would be the key itself
     if (plus == std::string_view::npos) break;
     const std::string_view modifier = accelerator.substr(0, plus);
-    if (modifier == "CmdOrCtrl" || modifier == "Ctrl") {
+    if (modifier == "Ctrl") {
       modifiers += "<Control>";
     } else if (modifier == "Shift") {
       modifiers += "<Shift>";

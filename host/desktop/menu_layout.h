@@ -8,12 +8,19 @@
 
 namespace lumvar {
 
+// Command, HostCommand and Check items reach the menu-event handler by their
+// identifier; Standard items never do.
 enum class MenuItemKind {
-  Command,   // forwarded to the menu-event handler by its identifier
-  Check,     // a command with a check mark
-  Standard,  // handled by the window itself (clipboard, window, application)
+  Command,      // the page acts on it: the handler sends it on
+  HostCommand,  // the handler acts on it itself
+  Check,        // a host command with a check mark
+  Standard,     // handled by the window itself (clipboard, window, application)
   Separator,
 };
+
+// The identifiers of the items the host acts on itself.
+inline constexpr std::string_view kCloseWindowId = "close-window";
+inline constexpr std::string_view kAlwaysOnTopId = "toggle-always-on-top";
 
 // The standard items the desktop provides itself; they never reach the
 // menu-event handler.
@@ -24,7 +31,7 @@ struct MenuItemSpec {
   std::string id;  // Command and Check items: the identifier the handler receives
   StandardItem standard = StandardItem::None;
   std::string text;         // with its mnemonic marked by an underscore
-  std::string accelerator;  // "CmdOrCtrl+O" form; empty for none
+  std::string accelerator;  // "Ctrl+O" form; empty for none
   bool checked = false;     // Check items: the initial mark
 };
 
@@ -41,12 +48,15 @@ struct MenuSpec {
 // bottom, with the Always on Top mark set from `always_on_top`.
 std::vector<MenuSpec> menu_layout(bool japanese, bool always_on_top);
 
+// The identifiers of the Command items, the ones the page acts on, in menu
+// order.
+const std::vector<std::string_view>& forwarded_menu_ids();
+
 // Japanese only for exactly "ja"; every other text means English.
 bool is_japanese_locale(std::string_view locale);
 
-// An accelerator such as "Shift+CmdOrCtrl+W" in GTK's notation
-// ("<Shift><Control>w"); CmdOrCtrl is Ctrl here. Fails on an unknown
-// modifier or an empty key.
+// An accelerator such as "Shift+Ctrl+W" in GTK's notation
+// ("<Shift><Control>w"). Fails on an unknown modifier or an empty key.
 Result<std::string> gtk_accelerator(std::string_view accelerator);
 
 }  // namespace lumvar

@@ -70,13 +70,11 @@ bool show_items(GDBusConnection* bus, const std::string& path) {
   g_variant_builder_init(&items, G_VARIANT_TYPE("as"));
   g_variant_builder_add(&items, "s", uri.get());
   GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(
+  const GVariantPtr reply(g_dbus_connection_call_sync(
       bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1", "ShowItems",
-      g_variant_new("(ass)", &items, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, kRevealTimeoutMs, nullptr, &error);
+      g_variant_new("(ass)", &items, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, kRevealTimeoutMs, nullptr, &error));
   GErrorPtr owned(error);
-  if (!reply) return false;
-  g_variant_unref(reply);
-  return true;
+  return reply != nullptr;
 }
 
 bool open_parent_folder(const std::string& path) {
@@ -130,7 +128,7 @@ Outcome open_in_editor(const AppState& state, const EditorChoices& editor, const
   return reject_text("Could not launch an external editor");
 }
 
-Outcome reveal_in_finder(const AppState& state, GDBusConnection* bus, const std::string& path) {
+Outcome show_in_file_manager(const AppState& state, GDBusConnection* bus, const std::string& path) {
   Result<std::string, std::string> canonical = ensure_in_roots(state, path);
   if (!canonical) return reject_text(canonical.error());
   if (show_items(bus, canonical.value()) || open_parent_folder(canonical.value())) return Json(nullptr);
@@ -154,9 +152,9 @@ void register_system_actions(DesktopState& desktop) {
   commands.add("open_in_editor", path_arg, [&state, &desktop](const Args& args) {
     return open_in_editor(state, desktop.editor, args.string("path"));
   });
-  commands.add("reveal_in_finder", path_arg, [&state, &desktop](const Args& args) {
+  commands.add("show_in_file_manager", path_arg, [&state, &desktop](const Args& args) {
     GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(desktop.shell.app));
-    return reveal_in_finder(state, bus, args.string("path"));
+    return show_in_file_manager(state, bus, args.string("path"));
   });
   commands.add("copy_path", path_arg, [&state](const Args& args) -> Outcome {
     Result<std::string, std::string> canonical = ensure_in_roots(state, args.string("path"));

@@ -32,7 +32,7 @@ Outcome open_in_editor(const AppState& state, const EditorChoices& editor, const
 // Shows the item selected in the file manager through the desktop's
 // FileManager1 service on `bus` (may be null), else opens its parent folder
 // with the default handler.
-Outcome reveal_in_finder(const AppState& state, GDBusConnection* bus, const std::string& path);
+Outcome show_in_file_manager(const AppState& state, GDBusConnection* bus, const std::string& path);
 
 // Replaces the clipboard's (CLIPBOARD selection) content with `text`.
 Status<> clipboard_write(const std::string& text);

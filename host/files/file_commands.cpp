@@ -37,11 +37,14 @@ void register_file_commands(CommandTable& table, AppState& state, AssetScope& as
   });
   table.add("find_files", {{"query", ArgType::String}},
             [&state](const Args& args) -> Outcome { return to_json(find_files(state, args.string("query"))); });
-  table.add("read_markdown_file", {{"path", ArgType::String}}, [&state](const Args& args) -> Outcome {
-    Result<FileContent, ErrorInfo> file = read_markdown_file(state, args.string("path"));
-    if (!file) return fail(file.error().to_json());
-    return to_json(std::move(file).value());
-  });
+  table.add(
+      "read_markdown_file", {{"path", ArgType::String}},
+      [&state](const Args& args) -> Outcome {
+        Result<FileContent, ErrorInfo> file = read_markdown_file(state, args.string("path"));
+        if (!file) return fail(file.error().to_json());
+        return to_json(std::move(file).value());
+      },
+      RunsOn::Worker);
   table.add("stat_file", {{"path", ArgType::String}},
             [&state](const Args& args) -> Outcome { return Json(stat_file(state, args.string("path"))); });
 }

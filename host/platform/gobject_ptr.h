@@ -39,15 +39,23 @@ class GObjectPtr {
   T* object_ = nullptr;
 };
 
-// Frees GLib allocations (g_free) and GErrors when they leave scope.
-struct GFreeDeleter {
-  void operator()(void* p) const { g_free(p); }
+// Hands a GLib allocation or reference back through `Free` (g_free,
+// g_variant_unref, ...) when its owner leaves scope.
+template <auto Free>
+struct GDeleter {
+  template <typename T>
+  void operator()(T* p) const {
+    Free(p);
+  }
 };
-using GCharPtr = std::unique_ptr<char, GFreeDeleter>;
 
-struct GErrorDeleter {
-  void operator()(GError* e) const { g_error_free(e); }
-};
-using GErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
+using GCharPtr = std::unique_ptr<char, GDeleter<g_free>>;
+using GErrorPtr = std::unique_ptr<GError, GDeleter<g_error_free>>;
+using GVariantPtr = std::unique_ptr<GVariant, GDeleter<g_variant_unref>>;
+using GBytesPtr = std::unique_ptr<GBytes, GDeleter<g_bytes_unref>>;
+// A list whose items are borrowed: only the list's own cells are freed.
+using GListPtr = std::unique_ptr<GList, GDeleter<g_list_free>>;
+// A NULL-terminated array of strings, freed with the strings it holds.
+using GStrvPtr = std::unique_ptr<gchar*, GDeleter<g_strfreev>>;
 
 }  // namespace lumvar

@@ -12,6 +12,7 @@
 #include "core/text_handoff.h"
 #include "desktop/desktop.h"
 #include "files/file_commands.h"
+#include "platform/gobject_ptr.h"
 #include "platform/main_loop.h"
 #include "platform/startup_marks.h"
 #include "shell/asset_scheme.h"
@@ -22,6 +23,7 @@
 #include "shell/shell_operations.h"
 #include "shell/startup_paint_mark.h"
 #include "shell/ui_scheme.h"
+#include "shell/webkit_ptr.h"
 #include "shell/window_operations.h"
 #include "store/store_commands.h"
 #include "watch/watch_commands.h"
@@ -38,8 +40,11 @@ struct App {
   Dispatcher dispatcher;
   GlibMainLoop loop;
   ShellContext shell;
-  DesktopState desktop{shell};          // menu bar, window actions, editor choices; borrows the shell
-  WebKitWebContext* context = nullptr;  // owned
+  DesktopState desktop{shell};  // menu bar, window actions, editor choices; borrows the shell
+  // Let go in the reverse order: the bridge, then the application, then the
+  // web context, before anything the window borrowed.
+  GObjectPtr<WebKitWebContext> context;
+  GObjectPtr<GtkApplication> application;
   std::unique_ptr<PageBridge> bridge;
 };
 
@@ -48,11 +53,10 @@ WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data
 }
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
-  WebKitApplicationInfo* info = webkit_application_info_new();
-  webkit_application_info_set_name(info, kProductName);
-  webkit_application_info_set_version(info, 1, 0, 0);
-  webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
+  const ApplicationInfoPtr info(webkit_application_info_new());
+  webkit_application_info_set_name(info.get(), kProductName);
+  webkit_application_info_set_version(info.get(), 1, 0, 0);
+  webkit_automation_session_set_application_info(session, info.get());
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), data);
 }
 
@@ -76,7 +80,7 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
 void ensure_window(App& app) {
   if (app.shell.window) return;
   mark_startup("activate");
-  create_main_window(app.shell, app.desktop, app.context);
+  create_main_window(app.shell, app.desktop, app.context.get());
   g_signal_connect(app.shell.view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   app.bridge = std::make_unique<PageBridge>(app.dispatcher, app.shell.view, app.texts);
   app.shell.events = app.bridge.get();
@@ -129,15 +133,17 @@ int run(const CommandLine& line, const char* program) {
   const bool unique = !automation || g_strcmp0(g_getenv("LUMVAR_AUTOMATION_UNIQUE"), "1") == 0;
   const auto flags =
       static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_OPEN | (unique ? 0 : G_APPLICATION_NON_UNIQUE));
-  GtkApplication* application = gtk_application_new(kApplicationId, flags);
+  app.application = GObjectPtr<GtkApplication>::adopt(gtk_application_new(kApplicationId, flags));
+  GtkApplication* application = app.application.get();
   app.shell.app = application;
 
-  app.context = webkit_web_context_new();
-  register_ui_scheme(app.context, app.texts);
-  register_asset_scheme(app.context, app.assets);
+  app.context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());
+  WebKitWebContext* context = app.context.get();
+  register_ui_scheme(context, app.texts);
+  register_asset_scheme(context, app.assets);
   if (automation) {
-    webkit_web_context_set_automation_allowed(app.context, TRUE);
-    g_signal_connect(app.context, "automation-started", G_CALLBACK(on_automation_started), &app);
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), &app);
   }
 
   mark_startup("context");
@@ -156,8 +162,6 @@ int run(const CommandLine& line, const char* program) {
   app.state.watcher.with([](std::unique_ptr<WatchHandle>& watcher) { watcher.reset(); });
   app.state.tree_watcher.with([](std::unique_ptr<WatchHandle>& watcher) { watcher.reset(); });
   app.bridge.reset();
-  g_object_unref(application);
-  g_object_unref(app.context);
   return status;
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/app_info.h"
 #include "desktop/desktop.h"
+#include "platform/gobject_ptr.h"
 #include "shell/context_menu.h"
 #include "shell/shell_operations.h"
 #include "shell/ui_scheme.h"
@@ -54,18 +55,16 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
 }
 
 WebKitWebView* create_web_view(WebKitWebContext* context, bool automation) {
-  WebKitSettings* settings = webkit_settings_new();
-  webkit_settings_set_enable_developer_extras(settings, FALSE);
-  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-  webkit_settings_set_enable_page_cache(settings, FALSE);
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
-                                            "user-content-manager", content, "is-controlled-by-automation",
-                                            automation ? TRUE : FALSE, nullptr));
-  g_object_unref(settings);
-  g_object_unref(content);
-  return view;
+  auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
+  webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings.get(), FALSE);
+  webkit_settings_set_enable_page_cache(settings.get(), FALSE);
+  auto content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  // The view takes references of its own to both.
+  return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings.get(),
+                                      "user-content-manager", content.get(), "is-controlled-by-automation",
+                                      automation ? TRUE : FALSE, nullptr));
 }
 
 }  // namespace

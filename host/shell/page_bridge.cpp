@@ -15,99 +15,20 @@
 #include "platform/gobject_ptr.h"
 #include "platform/startup_marks.h"
 #include "shell/ui_scheme.h"
+#include "shell/webkit_ptr.h"
 
 namespace lumvar {
+
+// The script that defines window.lumvar before any page script runs, built
+// into the executable from ui/bridge/pageBridge.js.
+extern const char kPageBridgeScript[];
+
 namespace {
-
-// Defines window.lumvar before any page script runs. invoke() settles exactly
-// once: the host always replies, and a reply that is not an envelope rejects.
-constexpr const char* kPageScript = R"JS((() => {
-  if (window.lumvar) return;
-  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.lumvar;
-  const listeners = new Map();
-  let nextId = 1;
-  const invoke = (command, args) => {
-    if (!handler) return Promise.reject("The host bridge is not available");
-    const message = { command: String(command), args: args === undefined || args === null ? {} : args };
-    return handler.postMessage(message).then((text) => {
-      // The envelope travels as JSON text so member order survives the trip.
-      const envelope = typeof text === "string" ? JSON.parse(text) : null;
-      if (envelope && envelope.ok === true) return envelope.beside ? withTextBeside(envelope) : envelope.value;
-      if (envelope && envelope.ok === false) throw envelope.error;
-      throw "The host sent no answer";
-    });
-  };
-  // A text of megabytes comes beside the envelope, fetched once from the
-  // host: as a script value it would be copied and converted in one piece on
-  // the main threads of both processes. Chunks arrive as large as the page
-  // was busy for, so they are decoded in slices with a turn of the event loop
-  // between, in which input is answered; the slices join as a rope, which is
-  // made flat once, at the end.
-  const textSlice = 512 * 1024;
-  const nextTurn = () => new Promise((resolve) => setTimeout(resolve, 0));
-  const withTextBeside = async ({ value, beside }) => {
-    const lost = "The host could not hand over the text it read";
-    let text = "";
-    try {
-      const response = await fetch(String(beside.url), { cache: "no-store" });
-      if (!response.ok || !response.body) throw lost;
-      const reader = response.body.getReader();
-      const decoder = new TextDecoder();
-      for (let sliced = false; ; ) {
-        const { done, value: bytes } = await reader.read();
-        if (done) break;
-        for (let at = 0; at < bytes.length; at += textSlice) {
-          if (sliced) await nextTurn();
-          sliced = true;
-          text += decoder.decode(bytes.subarray(at, at + textSlice), { stream: true });
-        }
-      }
-      text += decoder.decode();
-      // Made flat in a turn of its own, not in whatever first reads it, and
-      // before the turn in which the caller goes on to lay it out.
-      await nextTurn();
-      text.charCodeAt(0);
-      await nextTurn();
-    } catch {
-      throw lost;
-    }
-    value[String(beside.member)] = text;
-    return value;
-  };
-  const listen = (event, handler) => {
-    const name = String(event);
-    const id = nextId++;
-    if (!listeners.has(name)) listeners.set(name, new Map());
-    listeners.get(name).set(id, handler);
-    return Promise.resolve(() => {
-      const forEvent = listeners.get(name);
-      if (forEvent) forEvent.delete(id);
-    });
-  };
-  const deliver = (event, payload) => {
-    const forEvent = listeners.get(event);
-    if (!forEvent) return;
-    for (const fn of Array.from(forEvent.values())) {
-      try { fn(payload); } catch (error) { console.error("[lumvar] event handler failed:", error); }
-    }
-  };
-  Object.defineProperty(window, "lumvar", {
-    value: Object.freeze({ invoke, listen }), writable: false, configurable: false, enumerable: false,
-  });
-  Object.defineProperty(window, "__lumvarDeliver", {
-    value: deliver, writable: false, configurable: false, enumerable: false,
-  });
-})();)JS";
-
-// Commands answered off the main loop: they only read files the added
-// folders hold (the shared state they consult guards itself), and their
-// answers can be megabytes to read and encode.
-bool runs_on_worker(std::string_view command) { return command == "read_markdown_file"; }
 
 // An answer on its way to the page: encoded wherever the command answered,
 // handed over on the main loop, where the script context lives.
 struct PendingReply {
-  WebKitScriptMessageReply* reply;
+  ScriptMessageReplyPtr reply;
   GObjectPtr<JSCContext> context;
   std::string json;
 };
@@ -115,8 +36,7 @@ struct PendingReply {
 gboolean deliver_reply(gpointer data) {
   auto& pending = *static_cast<PendingReply*>(data);
   auto result = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(pending.context.get(), pending.json.c_str()));
-  webkit_script_message_reply_return_value(pending.reply, result.get());
-  webkit_script_message_reply_unref(pending.reply);
+  webkit_script_message_reply_return_value(pending.reply.get(), result.get());
   mark_startup("ready");
   return G_SOURCE_REMOVE;
 }
@@ -198,15 +118,12 @@ class CallWorker {
   std::thread thread_;  // last: it starts once the members above exist
 };
 
-const char* PageBridge::page_script() { return kPageScript; }
-
 PageBridge::PageBridge(const Dispatcher& dispatcher, WebKitWebView* view, TextHandoff& texts)
     : dispatcher_(dispatcher), view_(view), texts_(texts), worker_(std::make_unique<CallWorker>()) {
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view_);
-  WebKitUserScript* script = webkit_user_script_new(kPageScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager, script);  // takes its own reference
-  webkit_user_script_unref(script);
+  const UserScriptPtr script(webkit_user_script_new(kPageBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(manager, script.get());  // takes its own reference
   handler_id_ = g_signal_connect(manager, "script-message-with-reply-received::lumvar", G_CALLBACK(on_message), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, "lumvar", nullptr);
 }
@@ -228,15 +145,16 @@ gboolean PageBridge::on_message(WebKitUserContentManager*, JSCValue* value, WebK
   auto* self = static_cast<PageBridge*>(self_ptr);
   mark_startup("call");
   // The reply and the script context must outlive this signal when a command
-  // answers later (the folder dialog does), so the responder keeps references.
+  // answers later (the folder dialog does), so the responder keeps references;
+  // its answer hands the reply's on to the pending reply, which owns it.
   webkit_script_message_reply_ref(reply);
   auto context = GObjectPtr<JSCContext>::ref(jsc_value_get_context(value));
   TextHandoff* texts = &self->texts_;
   // May be called on the worker: the answer is encoded there, and handed
   // over on the main loop (at once when this is the main loop).
   Responder responder([reply, context, texts](const Outcome& outcome) {
-    auto pending =
-        std::make_unique<PendingReply>(PendingReply{reply, context, envelope_text(outcome, texts, kUiTextUrlPrefix)});
+    auto pending = std::make_unique<PendingReply>(
+        PendingReply{ScriptMessageReplyPtr(reply), context, envelope_text(outcome, texts, kUiTextUrlPrefix)});
     g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, deliver_reply, pending.release(), free_reply);
   });
   if (!self->sender_is_ui_page()) {
@@ -248,7 +166,7 @@ gboolean PageBridge::on_message(WebKitUserContentManager*, JSCValue* value, WebK
     responder.answer(reject_text(std::move(call).error()));
     return TRUE;
   }
-  if (runs_on_worker(call.value().command)) {
+  if (self->dispatcher_.runs_on(call.value().command) == RunsOn::Worker) {
     auto shared = std::make_shared<Responder>(std::move(responder));
     self->worker_->post([&dispatcher = self->dispatcher_, message = std::move(call).value(), shared] {
       dispatcher.dispatch(message.command, message.args, std::move(*shared));

@@ -29,9 +29,6 @@ class PageBridge : public EventSink {
 
   bool emit(std::string_view name, const Json& payload) override;
 
-  // The script that defines window.lumvar; exposed for tests of its text.
-  static const char* page_script();
-
  private:
   static gboolean on_message(WebKitUserContentManager* manager, JSCValue* value, WebKitScriptMessageReply* reply,
                              gpointer self);

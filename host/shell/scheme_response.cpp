@@ -35,9 +35,8 @@ void finish_scheme_request(WebKitURISchemeRequest* request, int status, const ch
                            const std::string& content_type, std::shared_ptr<const std::string> body, const char* csp) {
   const gsize size = body->size();
   // The GBytes holds the text from here and lets it go with its last reference.
-  GBytes* bytes = bytes_of(std::move(body));
-  auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
-  g_bytes_unref(bytes);
+  const GBytesPtr bytes(bytes_of(std::move(body)));
+  auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
   auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(
       webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
   webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), reason);

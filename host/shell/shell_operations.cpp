@@ -35,6 +35,8 @@ void pick_folder(ShellContext& shell, Responder responder) {
   auto pending = std::make_unique<Responder>(std::move(responder));
   g_signal_connect_data(
       dialog, "response", G_CALLBACK(+[](GtkNativeDialog* self, gint response, gpointer data) {
+        // The dialog's own reference, let go once it has answered.
+        const auto dialog_ref = GObjectPtr<GtkNativeDialog>::adopt(self);
         auto* waiting = static_cast<Responder*>(data);
         if (response == GTK_RESPONSE_ACCEPT) {
           GCharPtr path(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(self)));
@@ -42,7 +44,6 @@ void pick_folder(ShellContext& shell, Responder responder) {
         } else {
           waiting->answer(Json(nullptr));
         }
-        g_object_unref(self);
       }),
       pending.release(), [](gpointer data, GClosure*) { delete static_cast<Responder*>(data); },  // NOLINT
       GConnectFlags{});

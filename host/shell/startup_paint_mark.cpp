@@ -1,6 +1,7 @@
 #include "shell/startup_paint_mark.h"
 
 #include "platform/startup_marks.h"
+#include "shell/webkit_ptr.h"
 
 namespace lumvar {
 namespace {
@@ -33,10 +34,9 @@ void on_paint_message(WebKitUserContentManager*, WebKitJavascriptResult*, gpoint
 void install_startup_paint_mark(WebKitWebView* view) {
   if (!startup_marks_enabled()) return;
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
-  WebKitUserScript* script = webkit_user_script_new(kPaintScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager, script);  // takes its own reference
-  webkit_user_script_unref(script);
+  const UserScriptPtr script(webkit_user_script_new(kPaintScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(manager, script.get());  // takes its own reference
   g_signal_connect(manager, "script-message-received::lumvarStartupMark", G_CALLBACK(on_paint_message), nullptr);
   webkit_user_content_manager_register_script_message_handler(manager, kHandler);
 }

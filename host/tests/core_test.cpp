@@ -99,6 +99,16 @@ TEST_F(DispatcherTest, ShellOperationsLiveInTheirOwnTable) {
   EXPECT_FALSE(dispatcher.commands().contains("shell:app.version"));
 }
 
+TEST_F(DispatcherTest, OnlyACommandThatAsksForTheWorkerRunsThere) {
+  dispatcher.commands().add(
+      "read", {}, [](const Args&) -> Outcome { return Json(nullptr); }, RunsOn::Worker);
+  EXPECT_EQ(dispatcher.runs_on("read"), RunsOn::Worker);
+  // Looked up in the table the name routes to, like a call.
+  for (const char* name : {"list_dir", "shell:app.version", "shell:read", "Read", "nope"}) {
+    EXPECT_EQ(dispatcher.runs_on(name), RunsOn::MainLoop) << name;
+  }
+}
+
 // `levels` nested arrays around `inner`: "[[1]]" for 2 levels.
 std::string nested(int levels, const std::string& inner = "1") {
   return std::string(static_cast<std::size_t>(levels), '[') + inner +

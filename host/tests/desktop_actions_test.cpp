@@ -94,11 +94,10 @@ std::vector<Record> finished_records(const std::string& folder) {
     if (g_file_get_contents((folder + "/" + name).c_str(), &contents, nullptr, nullptr) == FALSE) continue;
     const GCharPtr text(contents);
     Record record;
-    gchar** lines = g_strsplit(text.get(), "\n", -1);
-    for (gchar** line = lines; *line; ++line) {
+    const GStrvPtr lines(g_strsplit(text.get(), "\n", -1));
+    for (gchar** line = lines.get(); *line; ++line) {
       if (**line) record.emplace_back(*line);
     }
-    g_strfreev(lines);
     records.push_back(record);
   }
   closedir(dir);
@@ -202,16 +201,16 @@ TEST_F(SystemActions, PathsOutsideTheAddedFoldersStartNothing) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(text_of(open_in_editor(state, choices, c.path)), c.error) << c.path;
-    EXPECT_EQ(text_of(reveal_in_finder(state, nullptr, c.path)), c.error) << c.path;
+    EXPECT_EQ(text_of(show_in_file_manager(state, nullptr, c.path)), c.error) << c.path;
   }
   AppState empty;
   EXPECT_EQ(text_of(open_in_editor(empty, choices, document)), "No folder has been added");
-  EXPECT_EQ(text_of(reveal_in_finder(empty, nullptr, document)), "No folder has been added");
+  EXPECT_EQ(text_of(show_in_file_manager(empty, nullptr, document)), "No folder has been added");
   EXPECT_TRUE(started(0).empty());
 }
 
 TEST_F(SystemActions, RevealWithoutAFileManagerServiceOpensTheParentFolder) {
-  EXPECT_EQ(text_of(reveal_in_finder(state, nullptr, docs.path("via-link.md"))), "null");
+  EXPECT_EQ(text_of(show_in_file_manager(state, nullptr, docs.path("via-link.md"))), "null");
   EXPECT_EQ(started(1), (std::set<Record>{{"file-manager", docs.path("notes")}}));
 }
 
@@ -235,7 +234,7 @@ class FileManagerOnPrivateBus {
     changed_.wait_for(lock, 10s, [this] { return owned_ || failed_; });
   }
   ~FileManagerOnPrivateBus() {
-    if (loop_) g_main_loop_quit(loop_);
+    if (loop_) g_main_loop_quit(loop_.get());
     if (service_.joinable()) service_.join();
     if (daemon_) g_subprocess_force_exit(daemon_.get());
   }
@@ -268,8 +267,8 @@ class FileManagerOnPrivateBus {
     GVariantIter* uris = nullptr;
     const gchar* startup_id = nullptr;
     g_variant_get(parameters, "(as&s)", &uris, &startup_id);
+    const std::unique_ptr<GVariantIter, GDeleter<g_variant_iter_free>> owned_uris(uris);
     for (const gchar* uri = nullptr; g_variant_iter_loop(uris, "&s", &uri);) call.emplace_back(uri);
-    g_variant_iter_free(uris);
     call.emplace_back(std::string("startup:") + startup_id);
     {
       std::lock_guard lock(self.mutex_);
@@ -283,41 +282,38 @@ class FileManagerOnPrivateBus {
   }
 
   void serve() {
-    GMainContext* context = g_main_context_new();
-    g_main_context_push_thread_default(context);
+    const std::unique_ptr<GMainContext, GDeleter<g_main_context_unref>> context(g_main_context_new());
+    g_main_context_push_thread_default(context.get());
     auto connection = client();
-    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kInterface, nullptr);
+    const std::unique_ptr<GDBusNodeInfo, GDeleter<g_dbus_node_info_unref>> node(
+        g_dbus_node_info_new_for_xml(kInterface, nullptr));
     static const GDBusInterfaceVTable vtable{on_call, nullptr, nullptr, {}};
     const bool registered = connection && node != nullptr &&
                             g_dbus_connection_register_object(connection.get(), "/org/freedesktop/FileManager1",
                                                               node->interfaces[0], &vtable, this, nullptr, nullptr) > 0;
-    GVariant* reply = registered
-                          ? g_dbus_connection_call_sync(connection.get(), "org.freedesktop.DBus",
-                                                        "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-                                                        g_variant_new("(su)", "org.freedesktop.FileManager1", 0u),
-                                                        nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr)
-                          : nullptr;
-    loop_ = g_main_loop_new(context, FALSE);
+    const GVariantPtr reply(
+        registered ? g_dbus_connection_call_sync(connection.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                 "org.freedesktop.DBus", "RequestName",
+                                                 g_variant_new("(su)", "org.freedesktop.FileManager1", 0u), nullptr,
+                                                 G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr)
+                   : nullptr);
+    loop_.reset(g_main_loop_new(context.get(), FALSE));
     {
       std::lock_guard lock(mutex_);
       owned_ = reply != nullptr;
       failed_ = !owned_;
     }
     changed_.notify_all();
-    if (reply) {
-      g_variant_unref(reply);
-      g_main_loop_run(loop_);
-    }
-    g_main_loop_unref(loop_);
-    if (node) g_dbus_node_info_unref(node);
-    g_main_context_pop_thread_default(context);
-    g_main_context_unref(context);
+    if (reply) g_main_loop_run(loop_.get());
+    g_main_context_pop_thread_default(context.get());
   }
 
   GObjectPtr<GSubprocess> daemon_;
   std::string address_;
   std::thread service_;
-  GMainLoop* loop_ = nullptr;
+  // Made by the service thread before the constructor stops waiting for it;
+  // let go with the object, after that thread has ended.
+  std::unique_ptr<GMainLoop, GDeleter<g_main_loop_unref>> loop_;
   std::mutex mutex_;
   std::condition_variable changed_;
   bool owned_ = false;
@@ -332,12 +328,12 @@ TEST_F(SystemActions, RevealAsksTheFileManagerToShowTheItemAndFallsBackWhenItRef
   ASSERT_TRUE(bus);
   GCharPtr uri(g_filename_to_uri(document.c_str(), nullptr, nullptr));
 
-  EXPECT_EQ(text_of(reveal_in_finder(state, bus.get(), docs.path("via-link.md"))), "null");
+  EXPECT_EQ(text_of(show_in_file_manager(state, bus.get(), docs.path("via-link.md"))), "null");
   EXPECT_EQ(manager.calls(), (std::vector<std::vector<std::string>>{{"ShowItems", uri.get(), "startup:"}}));
   EXPECT_TRUE(started(0).empty()) << "the folder was opened although the file manager showed the item";
 
   manager.refuse = true;
-  EXPECT_EQ(text_of(reveal_in_finder(state, bus.get(), document)), "null");
+  EXPECT_EQ(text_of(show_in_file_manager(state, bus.get(), document)), "null");
   EXPECT_EQ(manager.calls().size(), 2u);
   EXPECT_EQ(started(1), (std::set<Record>{{"file-manager", docs.path("notes")}}));
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/app_state.h"
@@ -64,48 +65,48 @@ void expect_menus(const std::vector<ShownMenu>& actual, const std::vector<ShownM
 }
 
 TEST(MenuLayout, EnglishBarMatchesTheProductTables) {
-  expect_menus(shown(menu_layout(false, false)),
-               {
-                   {"_Lumvar", {"_About Lumvar", "-", "_Hide Lumvar", "-", "_Quit Lumvar <CmdOrCtrl+Q>"}},
-                   {"_File",
-                    {"_Add Folder… [add-folder] <CmdOrCtrl+O>", "-", "_Print… [print] <CmdOrCtrl+P>", "-",
-                     "_Close File [close-file] <CmdOrCtrl+W>", "Close _Window [close-window] <Shift+CmdOrCtrl+W>"}},
-                   {"_Edit",
-                    {"_Undo <CmdOrCtrl+Z>", "_Redo <Shift+CmdOrCtrl+Z>", "-", "Cu_t <CmdOrCtrl+X>",
-                     "_Copy <CmdOrCtrl+C>", "Copy as _Markdown [copy-markdown] <Shift+CmdOrCtrl+C>",
-                     "_Paste <CmdOrCtrl+V>", "-", "Select _All [select-all] <CmdOrCtrl+A>"}},
-                   {"_View",
-                    {"Toggle _Sidebar [toggle-sidebar] <CmdOrCtrl+B>", "Toggle _Right Pane [toggle-right-pane]",
-                     "Toggle _Outline [toggle-outline]", "-", "_Next Change [next-change] <Alt+Down>",
-                     "_Previous Change [previous-change] <Alt+Up>", "-", "Zoom _In [zoom-in] <CmdOrCtrl+=>",
-                     "Zoom O_ut [zoom-out] <CmdOrCtrl+->", "A_ctual Size [actual-size] <CmdOrCtrl+0>", "-",
-                     "Toggle _Full Screen <F11>"}},
-                   {"_Window", {"Always on _Top [toggle-always-on-top]", "-", "Mi_nimize", "_Maximize"}},
-                   {"_Help", {"Lumvar _Website [help-website]"}},
-               });
+  expect_menus(
+      shown(menu_layout(false, false)),
+      {
+          {"_Lumvar", {"_About Lumvar", "-", "_Hide Lumvar", "-", "_Quit Lumvar <Ctrl+Q>"}},
+          {"_File",
+           {"_Add Folder… [add-folder] <Ctrl+O>", "-", "_Print… [print] <Ctrl+P>", "-",
+            "_Close File [close-file] <Ctrl+W>", "Close _Window [close-window] <Shift+Ctrl+W>"}},
+          {"_Edit",
+           {"_Undo <Ctrl+Z>", "_Redo <Shift+Ctrl+Z>", "-", "Cu_t <Ctrl+X>", "_Copy <Ctrl+C>",
+            "Copy as _Markdown [copy-markdown] <Shift+Ctrl+C>", "_Paste <Ctrl+V>", "-",
+            "Select _All [select-all] <Ctrl+A>"}},
+          {"_View",
+           {"Toggle _Sidebar [toggle-sidebar] <Ctrl+B>", "Toggle _Right Pane [toggle-right-pane]",
+            "Toggle _Outline [toggle-outline]", "-", "_Next Change [next-change] <Alt+Down>",
+            "_Previous Change [previous-change] <Alt+Up>", "-", "Zoom _In [zoom-in] <Ctrl+=>",
+            "Zoom O_ut [zoom-out] <Ctrl+->", "A_ctual Size [actual-size] <Ctrl+0>", "-", "Toggle _Full Screen <F11>"}},
+          {"_Window", {"Always on _Top [toggle-always-on-top]", "-", "Mi_nimize", "_Maximize"}},
+          {"_Help", {"Lumvar _Website [help-website]"}},
+      });
 }
 
 TEST(MenuLayout, JapaneseBarMatchesTheProductTables) {
-  expect_menus(shown(menu_layout(true, false)),
-               {
-                   {"_Lumvar", {"Lumvarについて(_A)", "-", "Lumvarを隠す(_H)", "-", "Lumvarを終了(_Q) <CmdOrCtrl+Q>"}},
-                   {"ファイル(_F)",
-                    {"フォルダを追加(_A)… [add-folder] <CmdOrCtrl+O>", "-", "プリント(_P)… [print] <CmdOrCtrl+P>", "-",
-                     "ファイルを閉じる(_C) [close-file] <CmdOrCtrl+W>",
-                     "ウインドウを閉じる(_W) [close-window] <Shift+CmdOrCtrl+W>"}},
-                   {"編集(_E)",
-                    {"取り消す(_U) <CmdOrCtrl+Z>", "やり直す(_R) <Shift+CmdOrCtrl+Z>", "-", "カット(_T) <CmdOrCtrl+X>",
-                     "コピー(_C) <CmdOrCtrl+C>", "Markdownとしてコピー(_M) [copy-markdown] <Shift+CmdOrCtrl+C>",
-                     "ペースト(_P) <CmdOrCtrl+V>", "-", "すべてを選択(_A) [select-all] <CmdOrCtrl+A>"}},
-                   {"表示(_V)",
-                    {"サイドバーを表示/非表示(_S) [toggle-sidebar] <CmdOrCtrl+B>",
-                     "右ペインを表示/非表示(_R) [toggle-right-pane]", "アウトラインを表示/非表示(_O) [toggle-outline]",
-                     "-", "次の変更(_N) [next-change] <Alt+Down>", "前の変更(_P) [previous-change] <Alt+Up>", "-",
-                     "拡大(_I) [zoom-in] <CmdOrCtrl+=>", "縮小(_U) [zoom-out] <CmdOrCtrl+->",
-                     "実際のサイズ(_C) [actual-size] <CmdOrCtrl+0>", "-", "フルスクリーンにする/解除(_F) <F11>"}},
-                   {"ウインドウ(_W)", {"常に手前に表示(_T) [toggle-always-on-top]", "-", "しまう(_N)", "最大化(_M)"}},
-                   {"ヘルプ(_H)", {"Lumvar 公式サイト(_W) [help-website]"}},
-               });
+  expect_menus(
+      shown(menu_layout(true, false)),
+      {
+          {"_Lumvar", {"Lumvarについて(_A)", "-", "Lumvarを隠す(_H)", "-", "Lumvarを終了(_Q) <Ctrl+Q>"}},
+          {"ファイル(_F)",
+           {"フォルダを追加(_A)… [add-folder] <Ctrl+O>", "-", "プリント(_P)… [print] <Ctrl+P>", "-",
+            "ファイルを閉じる(_C) [close-file] <Ctrl+W>", "ウインドウを閉じる(_W) [close-window] <Shift+Ctrl+W>"}},
+          {"編集(_E)",
+           {"取り消す(_U) <Ctrl+Z>", "やり直す(_R) <Shift+Ctrl+Z>", "-", "カット(_T) <Ctrl+X>", "コピー(_C) <Ctrl+C>",
+            "Markdownとしてコピー(_M) [copy-markdown] <Shift+Ctrl+C>", "ペースト(_P) <Ctrl+V>", "-",
+            "すべてを選択(_A) [select-all] <Ctrl+A>"}},
+          {"表示(_V)",
+           {"サイドバーを表示/非表示(_S) [toggle-sidebar] <Ctrl+B>", "右ペインを表示/非表示(_R) [toggle-right-pane]",
+            "アウトラインを表示/非表示(_O) [toggle-outline]", "-", "次の変更(_N) [next-change] <Alt+Down>",
+            "前の変更(_P) [previous-change] <Alt+Up>", "-", "拡大(_I) [zoom-in] <Ctrl+=>",
+            "縮小(_U) [zoom-out] <Ctrl+->", "実際のサイズ(_C) [actual-size] <Ctrl+0>", "-",
+            "フルスクリーンにする/解除(_F) <F11>"}},
+          {"ウインドウ(_W)", {"常に手前に表示(_T) [toggle-always-on-top]", "-", "しまう(_N)", "最大化(_M)"}},
+          {"ヘルプ(_H)", {"Lumvar 公式サイト(_W) [help-website]"}},
+      });
 }
 
 // Alt+letter must reach exactly one menu of the bar and one item of an open
@@ -170,18 +171,20 @@ TEST(MenuLayout, AcceleratorsAreValidAndDistinct) {
   }
 }
 
-// The page hears of exactly the items that are neither standard nor handled
-// in the host itself.
-TEST(MenuLayout, ForwardedIdentifiersAreTheHostItemsOtherThanCloseWindowAndAlwaysOnTop) {
-  std::set<std::string> commands;
+// The page hears of the menu's commands, in menu order, and of no item the
+// host acts on itself or the window handles.
+TEST(MenuLayout, ForwardedIdentifiersAreTheCommandItems) {
+  std::vector<std::string> commands;
+  std::set<std::string> host_own;
   for (const MenuSpec& menu : menu_layout(false, false)) {
     for (const MenuItemSpec& item : menu.items) {
-      if (item.kind == MenuItemKind::Command && item.id != "close-window") commands.insert(item.id);
+      if (item.kind == MenuItemKind::Command) commands.emplace_back(item.id);
+      if (item.kind == MenuItemKind::HostCommand || item.kind == MenuItemKind::Check) host_own.insert(item.id);
     }
   }
-  const std::set<std::string> forwarded(kForwardedMenuIds.begin(), kForwardedMenuIds.end());
-  EXPECT_EQ(commands, forwarded);
-  EXPECT_EQ(forwarded.size(), 14u);
+  EXPECT_EQ(std::vector<std::string>(forwarded_menu_ids().begin(), forwarded_menu_ids().end()), commands);
+  EXPECT_EQ(host_own, (std::set<std::string>{std::string(kCloseWindowId), std::string(kAlwaysOnTopId)}));
+  EXPECT_EQ(std::set<std::string>(commands.begin(), commands.end()).size(), commands.size()) << "an id twice";
 }
 
 TEST(MenuLayout, GtkAcceleratorNotation) {
@@ -189,16 +192,11 @@ TEST(MenuLayout, GtkAcceleratorNotation) {
     const char* given;
     const char* gtk;  // null: refused
   } cases[] = {
-      {"CmdOrCtrl+O", "<Control>o"},
-      {"Shift+CmdOrCtrl+W", "<Shift><Control>w"},
-      {"CmdOrCtrl+=", "<Control>equal"},
-      {"CmdOrCtrl+-", "<Control>minus"},
-      {"CmdOrCtrl+0", "<Control>0"},
-      {"F11", "F11"},
-      {"Alt+F4", "<Alt>F4"},
-      {"Hyper+X", nullptr},
-      {"CmdOrCtrl+", nullptr},
-      {"", nullptr},
+      {"Ctrl+O", "<Control>o"},     {"Shift+Ctrl+W", "<Shift><Control>w"},
+      {"Ctrl+=", "<Control>equal"}, {"Ctrl+-", "<Control>minus"},
+      {"Ctrl+0", "<Control>0"},     {"F11", "F11"},
+      {"Alt+F4", "<Alt>F4"},        {"Hyper+X", nullptr},
+      {"Ctrl+", nullptr},           {"", nullptr},
   };
   for (const auto& c : cases) {
     Result<std::string> gtk = gtk_accelerator(c.given);
@@ -261,7 +259,7 @@ class MenuEvents : public ::testing::Test {
 };
 
 TEST_F(MenuEvents, ForwardedItemsSendTheirIdentifierAndNothingElse) {
-  for (const std::string_view id : kForwardedMenuIds) {
+  for (const std::string_view id : forwarded_menu_ids()) {
     sink.events.clear();
     choose(id);
     ASSERT_EQ(sink.events.size(), 1u) << id;

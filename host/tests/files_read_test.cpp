@@ -45,6 +45,14 @@ long long milliseconds_since(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
+// A document of megabytes is read off the main loop; the commands that change
+// the added folders stay on it.
+TEST_F(FileCommandsTest, OnlyTheDocumentReadRunsOnTheWorker) {
+  for (const std::string& name : dispatcher.commands().names()) {
+    EXPECT_EQ(dispatcher.runs_on(name), name == "read_markdown_file" ? RunsOn::Worker : RunsOn::MainLoop) << name;
+  }
+}
+
 TEST_F(FileCommandsTest, ReadReturnsTheWholeTextUpToEightMebibytes) {
   const std::string root = tree.dir("root");
   const std::string text = "\xEF\xBB\xBF# Title\r\nbody \xE2\x9C\x93\n";

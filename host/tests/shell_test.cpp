@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gobject_ptr.h"
 #include "shell/context_menu.h"
 #include "shell/drop_target.h"
 #include "shell/page_bridge.h"
@@ -64,7 +65,8 @@ TEST(EmbeddedUi, ServesTheBuiltPageAndNothingElse) {
 // The menu WebKit offers over a selection, trimmed to what works here: the
 // enabled copy and edit actions, with no stray separators.
 TEST(ContextMenu, KeepsOnlyEnabledTextActionsAndTidiesSeparators) {
-  WebKitContextMenu* menu = webkit_context_menu_new();
+  const auto owned_menu = GObjectPtr<WebKitContextMenu>::adopt(webkit_context_menu_new());
+  WebKitContextMenu* menu = owned_menu.get();
   const auto add = [menu](WebKitContextMenuAction action) {
     webkit_context_menu_append(menu, webkit_context_menu_item_new_from_stock_action(action));
   };
@@ -76,10 +78,10 @@ TEST(ContextMenu, KeepsOnlyEnabledTextActionsAndTidiesSeparators) {
   separator();
   add(WEBKIT_CONTEXT_MENU_ACTION_RELOAD);
   add(WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL);
-  GSimpleAction* highlight = g_simple_action_new("copy-link-with-highlight", nullptr);
-  g_simple_action_set_enabled(highlight, FALSE);
-  webkit_context_menu_append(menu,
-                             webkit_context_menu_item_new_from_gaction(G_ACTION(highlight), "Copy Link", nullptr));
+  const auto highlight = GObjectPtr<GSimpleAction>::adopt(g_simple_action_new("copy-link-with-highlight", nullptr));
+  g_simple_action_set_enabled(highlight.get(), FALSE);
+  webkit_context_menu_append(
+      menu, webkit_context_menu_item_new_from_gaction(G_ACTION(highlight.get()), "Copy Link", nullptr));
   add(WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT);
   separator();
 
@@ -94,13 +96,10 @@ TEST(ContextMenu, KeepsOnlyEnabledTextActionsAndTidiesSeparators) {
             (std::vector<WebKitContextMenuAction>{WEBKIT_CONTEXT_MENU_ACTION_COPY, WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION,
                                                   WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL}));
 
-  WebKitContextMenu* nothing = webkit_context_menu_new();
-  webkit_context_menu_append(nothing,
+  const auto nothing = GObjectPtr<WebKitContextMenu>::adopt(webkit_context_menu_new());
+  webkit_context_menu_append(nothing.get(),
                              webkit_context_menu_item_new_from_stock_action(WEBKIT_CONTEXT_MENU_ACTION_RELOAD));
-  EXPECT_FALSE(trim_context_menu(nothing)) << "an empty menu is not shown";
-  g_object_unref(nothing);
-  g_object_unref(highlight);
-  g_object_unref(menu);
+  EXPECT_FALSE(trim_context_menu(nothing.get())) << "an empty menu is not shown";
 }
 
 }  // namespace

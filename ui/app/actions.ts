@@ -58,7 +58,7 @@ export function createActions(store: AppStore) {
     sortRoots: () => sortRoots(store),
     copyPath: (path: string) => run(() => host.copyPath(path)),
     copyText: (text: string) => run(() => host.copyText(text)),
-    reveal: (path: string) => void run(() => host.revealInFinder(path)),
+    reveal: (path: string) => void run(() => host.showInFileManager(path)),
     openInEditor: (path: string) => void run(() => host.openInEditor(path)),
     sidebarMenu: (path: string, source: FileMenuSource, at: Point) =>
       openContextMenu(store, at, sidebarMenuItems(store, path, source)),

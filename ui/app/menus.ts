@@ -19,7 +19,7 @@ const item = (label: string, action: () => unknown): MenuItem => ({ label, actio
 
 function revealAndCopyItems(store: AppStore, path: string): MenuItem[] {
   return [
-    item(translate("revealInFinder"), () => runAction(store, () => host.revealInFinder(path))),
+    item(translate("showInFileManager"), () => runAction(store, () => host.showInFileManager(path))),
     item(translate("copyPath"), () => copyPathWithNotice(store, path)),
   ];
 }

@@ -1,14 +1,12 @@
 import { describe, expect, it } from "vitest";
-// The script the host injects as window.lumvar, taken from the host's source
-// so this tests the very text the page runs.
-import hostSource from "../../host/shell/page_bridge.cpp?raw";
+// The script the host injects as window.lumvar, as text: the very text the
+// build packs into the executable and the page runs.
+import script from "./pageBridge.js?raw";
 
 interface PageGlobal {
   webkit: { messageHandlers: { lumvar: { postMessage(message: unknown): Promise<unknown> } } };
   lumvar?: { invoke(command: string, args?: unknown): Promise<unknown> };
 }
-
-const script = /R"JS\(([\s\S]*?)\)JS"/.exec(hostSource)?.[1] ?? "";
 
 /** A page whose host answers every message with `reply` and serves `fetch`. */
 function page(reply: unknown, fetch: (url: string) => Promise<Response>) {
@@ -47,10 +45,6 @@ const beside = (url: string) =>
   JSON.stringify({ ok: true, value: { path: "/docs/big.md" }, beside: { member: "content", url } });
 
 describe("the page script", () => {
-  it("finds the script in the host's source", () => {
-    expect(script).toContain("window.lumvar");
-  });
-
   it("resolves with the value and rejects with the error the envelope carries", async () => {
     const info = { code: "notMarkdown", params: {}, message: "Only Markdown files can be displayed" };
     const fetch = () => Promise.reject(new Error("nothing to fetch"));

@@ -97,7 +97,7 @@ export interface HostCommands {
    */
   watch_dirs: Call<{ paths: readonly string[]; hideEmpty: boolean }, null>;
   open_in_editor: Call<{ path: string }, null>;
-  reveal_in_finder: Call<{ path: string }, null>;
+  show_in_file_manager: Call<{ path: string }, null>;
   copy_path: Call<{ path: string }, null>;
   copy_text: Call<{ text: string }, null>;
   print_webview: Call<NoArgs, null>;

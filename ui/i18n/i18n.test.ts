@@ -50,18 +50,18 @@ describe("translateIn", () => {
     [
       "reveal opens the containing folder off a Mac",
       linuxEn,
-      "revealInFinder",
+      "showInFileManager",
       undefined,
       "Open Containing Folder",
     ],
     [
       "reveal opens the containing folder in Japanese",
       linuxJa,
-      "revealInFinder",
+      "showInFileManager",
       undefined,
       "含まれているフォルダーを開く",
     ],
-    ["reveal names Finder on a Mac", macEn, "revealInFinder", undefined, "Reveal in Finder"],
+    ["reveal names Finder on a Mac", macEn, "showInFileManager", undefined, "Reveal in Finder"],
     ["Cmd+ reads Ctrl+ off a Mac", linuxEn, "back", undefined, "Back (Ctrl+[)"],
     [
       "Cmd+ reads Ctrl+ in Japanese too",

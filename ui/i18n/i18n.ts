@@ -20,7 +20,7 @@ const catalogue: Readonly<Record<Locale, MessageTable>> = { en, ja };
 
 // Keys whose wording names a Mac-only application; elsewhere they read as
 // Linux desktop applications word the same action.
-const nonMacRemap: Partial<Record<MessageKey, MessageKey>> = { revealInFinder: "revealInFinderWin" };
+const nonMacRemap: Partial<Record<MessageKey, MessageKey>> = { showInFileManager: "showInFileManagerOffMac" };
 
 export function isValidLocale(value: unknown): value is Locale {
   return value === "en" || value === "ja";

@@ -184,7 +184,7 @@ export function PaneHeader(props: PaneHeaderProps) {
         <PaneTool label="copyMarkdown" className={copied === "markdown" && "copied"} onClick={copyMarkdown}>
           {copied === "markdown" ? <CheckIcon /> : <CopyMarkdownIcon />}
         </PaneTool>
-        <PaneTool label="revealInFinder" onClick={props.onReveal}>
+        <PaneTool label="showInFileManager" onClick={props.onReveal}>
           <RevealIcon />
         </PaneTool>
         <PaneTool label="openInEditor" onClick={props.onOpenInEditor}>

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/gobject_ptr.h"
+
 namespace {
 
 std::string byte_list(const guchar* bytes, gsize size) {
@@ -39,25 +41,25 @@ int main(int argc, char** argv) {
     return EXIT_FAILURE;
   }
   GError* error = nullptr;
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file_at_size(argv[1], static_cast<int>(size), static_cast<int>(size), &error);
-  gchar* png = nullptr;
+  const auto pixbuf = lumvar::GObjectPtr<GdkPixbuf>::adopt(
+      gdk_pixbuf_new_from_file_at_size(argv[1], static_cast<int>(size), static_cast<int>(size), &error));
+  gchar* png_bytes = nullptr;
   gsize png_size = 0;
   const bool saved =
-      pixbuf != nullptr && gdk_pixbuf_save_to_buffer(pixbuf, &png, &png_size, "png", &error, nullptr) != FALSE;
-  if (pixbuf) g_object_unref(pixbuf);
+      pixbuf && gdk_pixbuf_save_to_buffer(pixbuf.get(), &png_bytes, &png_size, "png", &error, nullptr) != FALSE;
+  const lumvar::GCharPtr png(png_bytes);
+  const lumvar::GErrorPtr failure(error);
   if (!saved) {
-    std::fprintf(stderr, "cannot draw %s: %s\n", argv[1], error ? error->message : "unknown error");
-    if (error) g_error_free(error);
+    std::fprintf(stderr, "cannot draw %s: %s\n", argv[1], failure ? failure->message : "unknown error");
     return EXIT_FAILURE;
   }
   std::ofstream out(argv[3], std::ios::trunc);
   out << "// Generated from packaging/ by lumvar_render_icon at build time; edit the SVG there instead.\n"
       << "#include <span>\n\nnamespace lumvar {\n"
       << "namespace {\nconst unsigned char kPng[] = {\n"
-      << byte_list(reinterpret_cast<const guchar*>(png), png_size) << "};\n}  // namespace\n"
+      << byte_list(reinterpret_cast<const guchar*>(png.get()), png_size) << "};\n}  // namespace\n"
       << "extern const std::span<const unsigned char> kAppIconPng;\n"
       << "const std::span<const unsigned char> kAppIconPng(kPng);\n"
       << "}  // namespace lumvar\n";
-  g_free(png);
   return out ? EXIT_SUCCESS : EXIT_FAILURE;
 }
