@@ -14,10 +14,11 @@
 //     once the launch has settled.
 // Run through bench/startup, which supplies a display and a private session bus.
 import { spawn } from "node:child_process";
-import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { processName, tree } from "./processTree.mjs";
 import { median } from "./stats.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -39,39 +40,6 @@ const programs = [
   { name: "lumvar + document", command: join(buildDir, "lumvar"), args: [sampleDocument] },
 ];
 
-/** The parent of every process, from /proc. */
-function parents() {
-  const map = new Map();
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      // The command name may hold spaces and parentheses; the fields after its last ")" do not.
-      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-      map.set(Number(entry), Number(fields[1]));
-    } catch {
-      // gone while we looked
-    }
-  }
-  return map;
-}
-
-/** The process and all its descendants. */
-function tree(root) {
-  const parentOf = parents();
-  const members = new Set([root]);
-  for (let grew = true; grew;) {
-    grew = false;
-    for (const [pid, parent] of parentOf) {
-      if (members.has(parent) && !members.has(pid)) {
-        members.add(pid);
-        grew = true;
-      }
-    }
-  }
-  return [...members];
-}
-
 /** Proportional set size in kB, or 0 for a process that has gone. */
 function pss(pid) {
   try {
@@ -79,14 +47,6 @@ function pss(pid) {
     return match ? Number(match[1]) : 0;
   } catch {
     return 0;
-  }
-}
-
-function processName(pid) {
-  try {
-    return readFileSync(`/proc/${pid}/comm`, "utf8").trim();
-  } catch {
-    return "?";
   }
 }
 
