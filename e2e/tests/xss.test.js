@@ -32,6 +32,7 @@ function aimAt(payload, origin) {
 const OPEN_ALL = `
 const [names, bodySelector] = arguments;
 const done = arguments[arguments.length - 1];
+// The task after the next frame: no time is waited beyond the frame itself.
 const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
 const URL_ATTRIBUTES = ["href", "xlink:href", "src", "srcset", "srcdoc", "action", "formaction", "poster",
   "background", "data", "codebase", "cite", "values", "to", "from", "by"];
