@@ -1,6 +1,11 @@
 import { benchTarget, buildBenchDocument } from "./benchRender";
-import { renderDocumentBody } from "../document/body/renderCycle";
-import { clearHighlights, highlightMatches, MAX_SEARCH_HITS, SEARCH_HIT_CLASS } from "../document/find/search";
+import { BodyRenderer } from "../document/body/bodyRenderer";
+import {
+  clearHighlights,
+  highlightMatches,
+  MAX_SEARCH_HITS,
+  SEARCH_HIT_CLASS,
+} from "../document/find/search";
 
 // Building blocks for the find benchmark that runs inside the real web view:
 // searches of a rendered 1 MB document and of a plain-text one, each timed
@@ -99,7 +104,7 @@ function timeQuery(body: HTMLElement, query: string, runs: number): FindTimings 
 }
 
 function renderInto(body: HTMLElement, content: string): void {
-  renderDocumentBody(body, benchTarget(content));
+  new BodyRenderer(body).render(benchTarget(content));
   settleLayout(body);
 }
 

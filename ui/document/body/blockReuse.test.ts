@@ -4,24 +4,24 @@ import { testTarget } from "../../testing/renderTarget";
 import { ChangeTracker } from "../changes/changeTracker";
 import { FindSession } from "../find/findSession";
 import { RawHtmlScanner } from "./rawHtmlScan";
-import { renderDocumentBody } from "./renderCycle";
+import { BodyRenderer } from "./bodyRenderer";
 
 /** A body showing `text`, rendered the way a reload of the same file renders. */
 function shown(text: string): HTMLElement {
   const body = document.createElement("div");
   document.body.replaceChildren(body);
-  renderDocumentBody(body, testTarget(text, "same file"));
+  BodyRenderer.of(body).render(testTarget(text, "same file"));
   return body;
 }
 
 function reload(body: HTMLElement, text: string): void {
-  renderDocumentBody(body, testTarget(text, "same file"));
+  BodyRenderer.of(body).render(testTarget(text, "same file"));
 }
 
 /** The document rendered whole, for comparison. */
 function whole(text: string): string {
   const body = document.createElement("div");
-  renderDocumentBody(body, testTarget(text));
+  BodyRenderer.of(body).render(testTarget(text));
   return body.innerHTML;
 }
 
@@ -145,7 +145,7 @@ describe("a reload of the same document", () => {
 
     const other = shown(FAR);
     const paragraph = other.querySelector("p");
-    renderDocumentBody(other, testTarget(`${FAR}\nMore.\n`, "another folder"));
+    BodyRenderer.of(other).render(testTarget(`${FAR}\nMore.\n`, "another folder"));
     expect(other.querySelector("p")).not.toBe(paragraph);
   });
 

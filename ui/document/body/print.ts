@@ -25,7 +25,7 @@ export async function printFocusedPane(focused: PaneSide, options: PrintOptions)
   // render cycle comes with the document view's chunk, which a shown document
   // has loaded already; a static import would put the whole Markdown engine
   // into the window's first script.
-  const { bodyComplete } = await import("./renderCycle");
+  const { bodyComplete } = await import("./bodyRenderer");
   await bodyComplete(body);
   try {
     await options.prepareDiagrams?.(body);
