@@ -1,12 +1,7 @@
 import { benchTarget, buildBenchDocument } from "./benchRender";
 import { diffBlocks } from "../document/changes/blockDiff";
-import {
-  ChangeMarkSet,
-  changeMarks,
-  clearChanges,
-  collectUnits,
-  markChanges,
-} from "../document/changes/changeMarks";
+import { changeMarks, clearChanges, collectUnits, markChanges } from "../document/changes/changeMarks";
+import { ChangeMarkSet } from "../document/changes/markSet";
 import { BodyRenderer } from "../document/body/bodyRenderer";
 import { diffWords, MAX_WORD_DIFF_TOKENS } from "../document/changes/wordDiff";
 

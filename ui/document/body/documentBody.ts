@@ -6,7 +6,7 @@ import { scrollToFragment } from "../links/links";
 import { scheduleDiagramPass } from "../passes/diagramPass";
 import { scheduleMathPass } from "../passes/mathPass";
 import { applyImagePolicy } from "../passes/images";
-import type { ChangeLabels } from "../changes/changeMarks";
+import type { ChangeLabels } from "../changes/markSet";
 import type { ChangeTracker } from "../changes/changeTracker";
 import { PLAIN_TEXT_THRESHOLD } from "../markdown/pipeline";
 import { PlaceKeeper, type RenderedDocument } from "../place/placeKeeper";

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { diffBlocks, MAX_LINE_EDITS } from "./blockDiff";
-import { ChangeMarkSet, changeMarks, clearChanges, collectUnits, markChanges } from "./changeMarks";
+import { ChangeMarkSet } from "./markSet";
+import { changeMarks, clearChanges, collectUnits, markChanges } from "./changeMarks";
 import { renderMarkdownFragment } from "../markdown/pipeline";
 import { diffSequences } from "./sequenceDiff";
 

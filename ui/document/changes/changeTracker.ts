@@ -5,10 +5,9 @@ import {
   liftWordMarks,
   markChanges,
   markWords,
-  ChangeMarkSet,
-  type ChangeLabels,
   type WordMarks,
 } from "./changeMarks";
+import { ChangeMarkSet, type ChangeLabels } from "./markSet";
 import { revealInScroller, stepIndex } from "../find/search";
 
 /** What a pane header shows of the marks. */
