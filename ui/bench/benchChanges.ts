@@ -1,7 +1,8 @@
 import { benchTarget, buildBenchDocument } from "./benchRender";
 import { diffBlocks } from "../document/changes/blockDiff";
 import { changeMarks, clearChanges, collectUnits, markChanges } from "../document/changes/changeMarks";
-import { renderDocumentBody } from "../document/body/renderCycle";
+import { ChangeMarkSet } from "../document/changes/markSet";
+import { BodyRenderer } from "../document/body/bodyRenderer";
 import { diffWords, MAX_WORD_DIFF_TOKENS } from "../document/changes/wordDiff";
 
 // Building blocks for the change-marks benchmark that runs inside the real
@@ -76,11 +77,13 @@ export function measureChanges(body: HTMLElement, runs = 7): ChangeTimings {
   const diffs: number[] = [];
   const marking: number[] = [];
   const clearing: number[] = [];
+  const marked = new ChangeMarkSet();
+  const renderer = new BodyRenderer(body);
   let marks = 0;
   for (let run = 0; run < runs; run += 1) {
     renders.push(
       timed(() => {
-        renderDocumentBody(body, benchTarget(after));
+        renderer.render(benchTarget(after));
         void body.offsetHeight;
       }),
     );
@@ -95,12 +98,12 @@ export function measureChanges(body: HTMLElement, runs = 7): ChangeTimings {
     );
     marking.push(
       timed(() => {
-        markChanges(body, before, after, LABELS);
+        markChanges(marked, body, before, after, LABELS);
         void body.offsetHeight;
       }),
     );
-    marks = changeMarks(body).length;
-    clearing.push(timed(() => clearChanges(body)));
+    marks = changeMarks(marked, body).length;
+    clearing.push(timed(() => clearChanges(marked, body)));
   }
   const spans = collectUnits(body).map((unit) => unit.span);
   const rewritten = after.replace(/[aeiou]/g, "y");

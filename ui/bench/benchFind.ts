@@ -1,5 +1,5 @@
 import { benchTarget, buildBenchDocument } from "./benchRender";
-import { renderDocumentBody } from "../document/body/renderCycle";
+import { BodyRenderer } from "../document/body/bodyRenderer";
 import {
   clearHighlights,
   highlightMatches,
@@ -104,7 +104,7 @@ function timeQuery(body: HTMLElement, query: string, runs: number): FindTimings 
 }
 
 function renderInto(body: HTMLElement, content: string): void {
-  renderDocumentBody(body, benchTarget(content));
+  new BodyRenderer(body).render(benchTarget(content));
   settleLayout(body);
 }
 

@@ -2,8 +2,7 @@ import { ChangeTracker } from "../document/changes/changeTracker";
 import { BlockIndex } from "../document/place/blockIndex";
 import { forgetHighlights } from "../document/markdown/highlight";
 import { normalizeSource, parseTokens, renderTokens } from "../document/markdown/pipeline";
-import { renderDocumentBody, startDocumentBody } from "../document/body/renderCycle";
-import { feedSlices } from "../document/body/slicedRender";
+import { BodyRenderer } from "../document/body/bodyRenderer";
 import { benchTarget, buildBenchDocument } from "./benchRender";
 
 // Building blocks for the reload benchmark that runs inside the real web
@@ -60,6 +59,9 @@ export function measureReload(body: HTMLElement, runs = 5): ReloadTimings {
   const changes = new ChangeTracker();
   const index = new BlockIndex();
   const steps = new Map<string, number[]>();
+  // The render's own steps, as it tells them, go to the cycle that listens.
+  let onPhase: ((phase: string) => void) | null = null;
+  const renderer = new BodyRenderer(body, { phase: (phase) => onPhase?.(phase) });
   const record = (step: string, ms: number) => steps.set(step, [...(steps.get(step) ?? []), ms]);
   const cycle = (before: string, after: string, reuseKey: string) => {
     const prefix = reuseKey === "kept" ? "reload" : "whole";
@@ -68,12 +70,13 @@ export function measureReload(body: HTMLElement, runs = 5): ReloadTimings {
     // The render's own steps, as it marks them, for the reload that keeps blocks.
     let markedAt = times[0] ?? 0;
     const phases = new Map<string, number>();
-    const mark = (phase: string) => {
+    onPhase = (phase: string) => {
       const now = performance.now();
       phases.set(phase, (phases.get(phase) ?? 0) + now - markedAt);
       markedAt = now;
     };
-    renderDocumentBody(body, target(after, reuseKey), mark);
+    renderer.render(target(after, reuseKey));
+    onPhase = null;
     times.push(performance.now());
     if (prefix === "reload") for (const [phase, ms] of phases) record(`reload render: ${phase}`, ms);
     layout(body);
@@ -92,7 +95,7 @@ export function measureReload(body: HTMLElement, runs = 5): ReloadTimings {
   const whole: number[] = [];
   let kept = 0;
   let nodes = 0;
-  renderDocumentBody(body, target(base, "kept"));
+  renderer.render(target(base, "kept"));
   layout(body);
   index.rebuild(body);
   let text = base;
@@ -109,7 +112,7 @@ export function measureReload(body: HTMLElement, runs = 5): ReloadTimings {
     whole.push(cycle(text, next, `whole${run}`)[0]);
     // Back under the reload's key, laid out and indexed as the view does after
     // every render, so the next reload pays for nothing of this.
-    renderDocumentBody(body, target(next, "kept"));
+    renderer.render(target(next, "kept"));
     layout(body);
     index.rebuild(body);
     text = next;
@@ -185,7 +188,7 @@ async function floorOnce(body: HTMLElement, text: string): Promise<number> {
 async function wholeOnce(body: HTMLElement, text: string, key: string): Promise<number> {
   await blank(body);
   const start = performance.now();
-  renderDocumentBody(body, benchTarget(text, key));
+  new BodyRenderer(body).render(benchTarget(text, key));
   layout(body);
   await nextPaint();
   return performance.now() - start;
@@ -226,7 +229,16 @@ async function slicedOnce(
     const moved = (probe?.getBoundingClientRect().top ?? 0) - before;
     if (moved !== 0) scroller.scrollTop += moved;
   };
-  const render = startDocumentBody(body, benchTarget(text, key), { start: line, above });
+  // The main thread's work for the render: the first screen, then the
+  // pieces' own work and the style, layout and paint of the frames between.
+  let framesMs = 0;
+  let sliceMs = 0;
+  const slice = (work: number, frame: number) => {
+    sliceMs = Math.max(sliceMs, work);
+    framesMs += frame;
+  };
+  const renderer = new BodyRenderer(body, { slice });
+  const render = renderer.startSliced(benchTarget(text, key), { start: line, above });
   let anchor: Element | null = null;
   if (line !== null) {
     anchor = body.querySelector(`[data-source-line="${line}"]`);
@@ -261,7 +273,6 @@ async function slicedOnce(
   // after them: each piece is a task of its own, so the longest is what input
   // waits for at most; a slice is the run of pieces between two frames.
   let pieceMs = 0;
-  let sliceMs = 0;
   let worked = 0;
   if (render) {
     const next = render.next.bind(render);
@@ -274,14 +285,7 @@ async function slicedOnce(
       return more;
     };
   }
-  // The main thread's work for the render: the first screen, then the
-  // pieces' own work and the style, layout and paint of the frames between.
-  let framesMs = 0;
-  const cost = (work: number, frame: number) => {
-    sliceMs = Math.max(sliceMs, work);
-    framesMs += frame;
-  };
-  if (render) await new Promise<void>((resolve) => feedSlices(render, window, resolve, undefined, cost));
+  if (render) await new Promise<void>((resolve) => renderer.feed(render, resolve));
   let busyMs = firstMs + worked + framesMs;
   const last = performance.now();
   layout(body);

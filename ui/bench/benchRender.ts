@@ -2,7 +2,7 @@ import MarkdownIt from "markdown-it";
 import { forgetHighlights, REGISTERED_LANGUAGES } from "../document/markdown/highlight";
 import { loadKatex } from "../document/passes/katexLoader";
 import { forgetMath } from "../document/passes/mathPass";
-import { renderDocumentBody, type RenderTarget } from "../document/body/renderCycle";
+import { BodyRenderer, type RenderTarget } from "../document/body/bodyRenderer";
 
 // Building blocks for the render benchmark that runs inside the real web view:
 // a large, realistic document, and the two timings it compares.
@@ -155,7 +155,8 @@ function phaseClock(phases: Map<string, number[]>): (phase: string) => void {
 
 /** One whole cycle into `body`, up to the layout the reader would wait for. */
 function cycle(body: HTMLElement, target: RenderTarget, mark: (phase: string) => void): void {
-  renderDocumentBody(body, target, mark);
+  // A renderer of its own each time: nothing is kept from the cycle before.
+  new BodyRenderer(body, { phase: mark }).render(target);
   // Reading computed style and then a layout property forces the style
   // recalculation and the layout.
   void body.ownerDocument.defaultView?.getComputedStyle(body.lastElementChild ?? body).position;

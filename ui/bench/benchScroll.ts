@@ -1,7 +1,7 @@
 import { benchTarget, buildBenchDocument } from "./benchRender";
 import { BlockIndex } from "../document/place/blockIndex";
-import { renderDocumentBody } from "../document/body/renderCycle";
-import { ScrollKeeper } from "../document/place/scrollKeeper";
+import { BodyRenderer } from "../document/body/bodyRenderer";
+import { PlaceKeeper } from "../document/place/placeKeeper";
 import { captureScrollPosition, remapPosition, type ScrollPosition } from "../document/place/scrollPosition";
 
 // Building blocks for the scroll-memory benchmark that runs inside the real
@@ -38,7 +38,7 @@ const target = benchTarget;
 
 /** Renders and lays out the text, as the view's render cycle does up to the first paint. */
 function render(body: HTMLElement, text: string): void {
-  renderDocumentBody(body, target(text));
+  new BodyRenderer(body).render(target(text));
   void body.offsetHeight;
 }
 
@@ -121,7 +121,7 @@ export function measureScroll(scroller: HTMLElement, body: HTMLElement, runs = 5
     ...lines.slice(at),
   ].join("\n");
   let given: ScrollPosition | undefined;
-  const keeper = new ScrollKeeper();
+  const keeper = new PlaceKeeper();
   keeper.connect({
     scroller: () => scroller,
     body: () => body,

@@ -3,7 +3,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MarkdownView, type MarkdownViewProps } from "./MarkdownView";
 import { PLAIN_TEXT_THRESHOLD } from "./markdown/pipeline";
-import { PLAIN_FIRST_PARTS, plainTextParts } from "./body/renderCycle";
+import { PLAIN_FIRST_PARTS, plainTextParts } from "./body/plainText";
 import { installFakeHost } from "../testing/fakeHost";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;

@@ -4,24 +4,26 @@ import { testTarget } from "../../testing/renderTarget";
 import { ChangeTracker } from "../changes/changeTracker";
 import { FindSession } from "../find/findSession";
 import { RawHtmlScanner } from "./rawHtmlScan";
-import { renderDocumentBody } from "./renderCycle";
+import { planWhole } from "./blockGroups";
+import { historyOf, planReuse } from "./blockReuse";
+import { BodyRenderer } from "./bodyRenderer";
 
 /** A body showing `text`, rendered the way a reload of the same file renders. */
 function shown(text: string): HTMLElement {
   const body = document.createElement("div");
   document.body.replaceChildren(body);
-  renderDocumentBody(body, testTarget(text, "same file"));
+  BodyRenderer.of(body).render(testTarget(text, "same file"));
   return body;
 }
 
 function reload(body: HTMLElement, text: string): void {
-  renderDocumentBody(body, testTarget(text, "same file"));
+  BodyRenderer.of(body).render(testTarget(text, "same file"));
 }
 
 /** The document rendered whole, for comparison. */
 function whole(text: string): string {
   const body = document.createElement("div");
-  renderDocumentBody(body, testTarget(text));
+  BodyRenderer.of(body).render(testTarget(text));
   return body.innerHTML;
 }
 
@@ -145,7 +147,7 @@ describe("a reload of the same document", () => {
 
     const other = shown(FAR);
     const paragraph = other.querySelector("p");
-    renderDocumentBody(other, testTarget(`${FAR}\nMore.\n`, "another folder"));
+    BodyRenderer.of(other).render(testTarget(`${FAR}\nMore.\n`, "another folder"));
     expect(other.querySelector("p")).not.toBe(paragraph);
   });
 
@@ -271,6 +273,42 @@ describe("a reload of the same document", () => {
       reload(body, text);
       expect(body.innerHTML, `after step ${step}:\n${text}`).toBe(whole(text));
     }
+  });
+});
+
+describe("planning a reload", () => {
+  // Planned from the sources alone: each group of the new text, kept (and
+  // whether it moves) or made anew; null when nothing can be kept that way.
+  it.each([
+    [
+      "a paragraph rewritten",
+      "One.\n\nTwo.\n\nThree.\n",
+      "One.\n\nTwo, edited.\n\nThree.\n",
+      "kept new kept",
+    ],
+    ["a block moved down", "One.\n\nTwo.\n\nThree.\n", "Two.\n\nOne.\n\nThree.\n", "kept moved kept"],
+    [
+      "a heading of the same name put before",
+      "Text.\n\n# Title\n",
+      "# Title\n\nText.\n\n# Title\n",
+      "new kept new",
+    ],
+    [
+      "a link definition changed",
+      "See [a].\n\nOther.\n\n[a]: /one\n",
+      "See [a].\n\nOther.\n\n[a]: /two\n",
+      "new kept",
+    ],
+    ["footnotes", "One.\n", "One.[^1]\n\n[^1]: Note.\n", "none"],
+  ])("%s", (_, before, after, expected) => {
+    const history = historyOf(planWhole(before), "key");
+    if (!history) throw new Error("the first render left nothing to plan from");
+    const plan = planReuse(history, after, "key");
+    const kinds = plan?.groups.map((group) =>
+      group.kind === "new" ? "new" : group.moved ? "moved" : "kept",
+    );
+    expect(kinds?.join(" ") ?? "none").toBe(expected);
+    expect(planReuse(history, after, "another key")).toBeNull();
   });
 });
 

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { printFocusedPane } from "./print";
-import { fillingUntil } from "./renderCycle";
+import { BodyRenderer } from "./bodyRenderer";
 import { installFakeHost } from "../../testing/fakeHost";
 
 beforeEach(() => {
@@ -40,7 +40,7 @@ describe("printFocusedPane", () => {
     const host = installFakeHost();
     const body = document.getElementById("main") as HTMLElement;
     let settle = () => undefined as void;
-    fillingUntil(body, new Promise<void>((resolve) => (settle = resolve)));
+    BodyRenderer.of(body).fillingUntil(new Promise<void>((resolve) => (settle = resolve)));
     const printed = printFocusedPane("main", { onError: vi.fn() });
     await new Promise((resolve) => setTimeout(resolve, 0));
     expect(host.calls).toEqual([]);

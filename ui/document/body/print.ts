@@ -22,10 +22,10 @@ export async function printFocusedPane(focused: PaneSide, options: PrintOptions)
   document.body.classList.toggle("print-right", focused === "right");
   document.body.classList.toggle("print-main", focused === "main");
   // A long document still going in prints only once all of it is there. The
-  // render cycle comes with the document view's chunk, which a shown document
+  // body renderer comes with the document view's chunk, which a shown document
   // has loaded already; a static import would put the whole Markdown engine
   // into the window's first script.
-  const { bodyComplete } = await import("./renderCycle");
+  const { bodyComplete } = await import("./bodyRenderer");
   await bodyComplete(body);
   try {
     await options.prepareDiagrams?.(body);

@@ -2,11 +2,12 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { testTarget } from "../../testing/renderTarget";
 import corpus from "../markdown/fixtures/xss-corpus.json";
 import DOMPurify from "dompurify";
-import { planWhole } from "./blockReuse";
+import { planWhole } from "./blockGroups";
 import { renderMarkdown } from "../markdown/pipeline";
 import { DOCUMENT_SANITISE } from "../markdown/sanitise";
-import { bodyComplete, fillingUntil, renderDocumentBody, startDocumentBody } from "./renderCycle";
-import { cutPieces, feedSlices, pieceOrder, type SlicedRender, type SliceStart } from "./slicedRender";
+import { BodyRenderer, bodyComplete } from "./bodyRenderer";
+import { feedFrames } from "./frameFeed";
+import { cutPieces, pieceOrder, type SlicedRender, type SliceStart } from "./slicedRender";
 
 // Pieces of a few blocks each, so a small document is cut in many places.
 const TINY = { first: 60, before: 20, piece: 40 };
@@ -14,7 +15,7 @@ const TINY = { first: 60, before: 20, piece: 40 };
 function whole(content: string): string {
   const body = document.createElement("div");
   document.body.append(body);
-  renderDocumentBody(body, testTarget(content));
+  BodyRenderer.of(body).render(testTarget(content));
   const html = body.innerHTML;
   body.remove();
   return html;
@@ -26,7 +27,10 @@ function sliced(content: string, start: SliceStart, reuseKey = "same file") {
   document.body.replaceChildren(body);
   const slicing = { start, above: (insert: () => void) => insert(), threshold: 0, sizes: TINY };
   // Null when the first slice already held all of it.
-  const render: SlicedRender | null = startDocumentBody(body, testTarget(content, reuseKey), slicing);
+  const render: SlicedRender | null = BodyRenderer.of(body).startSliced(
+    testTarget(content, reuseKey),
+    slicing,
+  );
   return { body, render };
 }
 
@@ -234,10 +238,10 @@ describe("a sliced first render", () => {
     const heading = body.querySelector("h1");
     // A reload arriving while slices go in renders whole: nothing of the unfinished render is mixed in.
     const early = sliced(text, null);
-    renderDocumentBody(early.body, testTarget(`${text}\nA new last line.\n`, "same file"));
+    BodyRenderer.of(early.body).render(testTarget(`${text}\nA new last line.\n`, "same file"));
     expect(early.body.innerHTML).toBe(whole(`${text}\nA new last line.\n`));
     while (render?.next(0));
-    renderDocumentBody(body, testTarget(text.replace("Paragraph 11", "Paragraph eleven"), "same file"));
+    BodyRenderer.of(body).render(testTarget(text.replace("Paragraph 11", "Paragraph eleven"), "same file"));
     expect(body.querySelector("h1")).toBe(heading);
     expect(body.innerHTML).toBe(whole(text.replace("Paragraph 11", "Paragraph eleven")));
   });
@@ -246,18 +250,18 @@ describe("a sliced first render", () => {
     const { body } = sliced(MIXED, null);
     const slicing = { start: null, above: (insert: () => void) => insert(), threshold: 0, sizes: TINY };
     const next = `${MIXED}\nOne more line.\n`;
-    expect(startDocumentBody(body, testTarget(next, "same file"), slicing)).toBeNull();
+    expect(BodyRenderer.of(body).startSliced(testTarget(next, "same file"), slicing)).toBeNull();
     expect(body.innerHTML).toBe(whole(next));
     // Another file (another key) is sliced as ever.
-    expect(startDocumentBody(body, testTarget(next, "other file"), slicing)).not.toBeNull();
+    expect(BodyRenderer.of(body).startSliced(testTarget(next, "other file"), slicing)).not.toBeNull();
   });
 
   it("slices a long file shown again after a short one took its place before its slices were all in", () => {
     const { body } = sliced(MIXED, null);
     const slicing = { start: null, above: (insert: () => void) => insert(), threshold: 200, sizes: TINY };
-    expect(startDocumentBody(body, testTarget("# Short\n", "short file"), slicing)).toBeNull();
+    expect(BodyRenderer.of(body).startSliced(testTarget("# Short\n", "short file"), slicing)).toBeNull();
     // The reader went back to the long file: not a rewrite arriving while it filled.
-    const render = startDocumentBody(body, testTarget(MIXED, "same file"), slicing);
+    const render = BodyRenderer.of(body).startSliced(testTarget(MIXED, "same file"), slicing);
     expect(render).not.toBeNull();
     while (render?.next(0));
     expect(body.innerHTML).toBe(whole(MIXED));
@@ -301,7 +305,7 @@ describe("feeding the slices", () => {
     const { body, render } = sliced(MIXED, null);
     if (!render) throw new Error("the first slice held the whole document");
     const done = vi.fn();
-    const stop = feedSlices(render, win, done, 0);
+    const stop = feedFrames(win, () => render.next(0), done, { sliceMs: 0 });
     const before = body.childNodes.length;
     paint();
     expect(body.childNodes.length).toBeGreaterThan(before);
@@ -319,11 +323,11 @@ describe("feeding the slices", () => {
     const { body, render } = sliced(MIXED, 30);
     if (!render) throw new Error("the first slice held the whole document");
     let settle = () => undefined as void;
-    fillingUntil(body, new Promise<void>((resolve) => (settle = resolve)));
+    BodyRenderer.of(body).fillingUntil(new Promise<void>((resolve) => (settle = resolve)));
     let complete = false;
     void bodyComplete(body).then(() => (complete = true));
     const done = vi.fn(() => settle());
-    feedSlices(render, win, done, 0);
+    feedFrames(win, () => render.next(0), done, { sliceMs: 0 });
     for (let frame = 0; frame < 100 && !render.done; frame += 1) paint();
     expect(done).toHaveBeenCalledOnce();
     await vi.waitFor(() => expect(complete).toBe(true));

@@ -1,13 +1,5 @@
-import {
-  forgetRenderedBlocks,
-  planWhole,
-  rememberWhole,
-  renderWhole,
-  sanitiseGroups,
-  type Group,
-  type PrepareNodes,
-  type WholePlan,
-} from "./blockReuse";
+import { sanitiseGroups, planWhole, type Group, type PrepareNodes, type WholePlan } from "./blockGroups";
+import { recordWhole, sanitiseWhole, type RenderedBlocks } from "./blockReuse";
 
 // A long document's first render goes in as slices of its groups of
 // top-level blocks: the slice the reader will see first, painted at once,
@@ -60,6 +52,8 @@ export interface SliceHooks {
    * reader's view must not move (the scroll memory measures around it).
    */
   readonly above: (insert: () => void) => void;
+  /** What the body now shows, for the next reload to keep (null: nothing to keep). */
+  readonly remember: (blocks: RenderedBlocks | null) => void;
 }
 
 /** A run of groups rendered together: groups `from` up to `to`. */
@@ -149,7 +143,7 @@ export class SlicedRender {
 
   constructor(
     private readonly body: HTMLElement,
-    private readonly content: string,
+    content: string,
     readonly reuseKey: string | null,
     private readonly hooks: SliceHooks,
     start: SliceStart,
@@ -171,7 +165,7 @@ export class SlicedRender {
 
   /** Empties the body and puts in the slice the reader sees first. */
   first(): void {
-    forgetRenderedBlocks(this.body);
+    this.hooks.remember(null);
     this.body.replaceChildren();
     this.step();
   }
@@ -234,77 +228,21 @@ export class SlicedRender {
   private finish(): void {
     if (this.finished) return;
     this.finished = true;
-    rememberWhole(this.body, this.plan, this.reuseKey, this.owner);
+    this.hooks.remember(recordWhole(this.plan, this.reuseKey, this.owner));
   }
 
   // A boundary the parser did not confirm: the sound path, the whole document in one piece.
   private whole(): void {
     this.queue.length = 0;
     this.finished = true;
-    const fragment = renderWhole(this.body, this.content, this.reuseKey);
+    const { fragment, blocks } = sanitiseWhole(
+      { plan: this.plan, parts: this.plan.groups.map((_, index) => this.plan.html(index)) },
+      this.reuseKey,
+    );
+    this.hooks.remember(blocks);
     this.hooks.prepare(fragment);
     const nodes = Array.from(fragment.childNodes);
     this.body.replaceChildren(fragment);
     this.hooks.placed(nodes);
   }
-}
-
-/**
- * Feeds the rest of a sliced render: one slice of at most about `sliceMs`
- * after each painted frame, so painting goes on between them and no frame
- * has more new blocks to lay out than one slice brought. A slice is a run of
- * pieces, each a task of its own, so a key or a click waits for one piece at
- * most, not for the slice. The share then sets how often frames come (each
- * lays out the whole body, whose cost grows as it fills): about 30 ms and
- * the frame after it keep them under 50 ms apart. `costs` hears each
- * slice's own work and the time its frame took to lay it out and paint.
- * `done` runs once all are in; the returned function stops the feed (a newer
- * render supersedes this one).
- */
-export function feedSlices(
-  render: SlicedRender,
-  win: Window,
-  done: () => void,
-  sliceMs = 30,
-  costs?: (work: number, frame: number) => void,
-): () => void {
-  let frame = 0;
-  let timer: ReturnType<typeof setTimeout> | undefined;
-  let stopped = false;
-  let work = -1;
-  let framed = 0;
-  let began = 0;
-  // The frame callback runs before that frame's style, layout and paint; the timer after them.
-  const afterPaint = () => {
-    frame = win.requestAnimationFrame(() => {
-      framed = performance.now();
-      timer = setTimeout(slice, 0);
-    });
-  };
-  const slice = () => {
-    if (stopped) return;
-    if (work >= 0) costs?.(work, performance.now() - framed);
-    work = 0;
-    began = performance.now();
-    piece();
-  };
-  // One piece; another follows in this frame's share while one more like it fits.
-  // (A frame's callbacks reset the timers' nesting, so the few in a share are never held back.)
-  const piece = () => {
-    if (stopped) return;
-    const from = performance.now();
-    const more = render.next(0);
-    const now = performance.now();
-    work += now - from;
-    if (!more) done();
-    else if (now - began + (now - from) < sliceMs) timer = setTimeout(piece, 0);
-    else afterPaint();
-  };
-  if (render.done) done();
-  else afterPaint();
-  return () => {
-    stopped = true;
-    win.cancelAnimationFrame(frame);
-    clearTimeout(timer);
-  };
 }

@@ -1,10 +1,12 @@
 import { describe, expect, it } from "vitest";
 import { diffBlocks, MAX_LINE_EDITS } from "./blockDiff";
+import { ChangeMarkSet } from "./markSet";
 import { changeMarks, clearChanges, collectUnits, markChanges } from "./changeMarks";
 import { renderMarkdownFragment } from "../markdown/pipeline";
 import { diffSequences } from "./sequenceDiff";
 
 const LABELS = { added: "Added", changed: "Changed", removed: "Removed" };
+const marks = new ChangeMarkSet();
 
 function rendered(text: string): HTMLElement {
   const body = document.createElement("div");
@@ -15,8 +17,8 @@ function rendered(text: string): HTMLElement {
 // What a reader would be told: each mark in document order, with the start of its text.
 function marksAfter(oldText: string, newText: string): string[] {
   const body = rendered(newText);
-  markChanges(body, oldText, newText, LABELS);
-  return changeMarks(body).map((mark) => {
+  markChanges(marks, body, oldText, newText, LABELS);
+  return changeMarks(marks, body).map((mark) => {
     const kind = mark.getAttribute("data-change");
     const text = (mark.textContent ?? "").trim().split("\n")[0]?.slice(0, 24) ?? "";
     return kind === "removed" ? `removed before ${nextText(mark)}` : `${kind}: ${text}`;
@@ -212,7 +214,7 @@ describe("marking the rendered document", () => {
     const newText = "Intro.\n\nThe **quick** red fox jumps over the lazy dog.\n";
     const body = rendered(newText);
     const pristine = body.innerHTML;
-    markChanges(body, oldText, newText, LABELS);
+    markChanges(marks, body, oldText, newText, LABELS);
     const paragraph = body.querySelector("p[data-change]") as HTMLElement;
     expect(paragraph.getAttribute("aria-description")).toBe("Changed");
     expect([...paragraph.querySelectorAll("ins.lumvar-word-change")].map((e) => e.textContent)).toEqual([
@@ -224,7 +226,7 @@ describe("marking the rendered document", () => {
     expect(removed.getAttribute("aria-label")).toBe("Removed: brown");
     // The reader's text is unchanged: marks add no characters.
     expect(paragraph.textContent).toBe("The quick red fox jumps over the lazy dog.");
-    clearChanges(body);
+    clearChanges(marks, body);
     expect(body.innerHTML).toBe(pristine);
   });
 
@@ -240,7 +242,7 @@ describe("marking the rendered document", () => {
     for (const [oldText, newText, expected] of cases) {
       const body = rendered(newText);
       const pristine = body.innerHTML;
-      markChanges(body, oldText, newText, LABELS);
+      markChanges(marks, body, oldText, newText, LABELS);
       const wedge = body.querySelector('[data-change="removed"]') as HTMLElement;
       const parent = wedge.parentElement as HTMLElement;
       const where = [
@@ -252,7 +254,7 @@ describe("marking the rendered document", () => {
       ].join(", ");
       expect(where).toBe(expected);
       expect(wedge.getAttribute("aria-label")).toBe("Removed");
-      clearChanges(body);
+      clearChanges(marks, body);
       expect(body.innerHTML).toBe(pristine);
     }
   });

@@ -1,57 +1,14 @@
 import { diffBlocks, type BlockChange, type BlockSpan } from "./blockDiff";
 import { readSourceLine, SOURCE_LINE, SOURCE_LINE_END } from "../markdown/sourceLines";
-import { diffWords, tokenize, type WordDiff, type WordToken } from "./wordDiff";
-
-/** The attribute a marked block or a removal wedge carries: "added", "changed" or "removed". */
-export const CHANGE_ATTRIBUTE = "data-change";
-export const REMOVED_CLASS = "lumvar-change-removed";
-export const WORD_CHANGE_CLASS = "lumvar-word-change";
-
-/** The marks' accessible names, in the UI's language. */
-export interface ChangeLabels {
-  readonly added: string;
-  readonly changed: string;
-  readonly removed: string;
-}
-
-// The marks this pass made. A document may carry `data-change` or the
-// classes in its own raw HTML; only these are counted, visited and cleared.
-const own = new WeakSet<Element>();
-// Every element this pass marked and has not cleared yet, so the marks are
-// found without a search of the whole page (a long document has tens of
-// thousands of elements; a reload marks a few).
-const placed = new Set<Element>();
-
-function adopt(element: Element): void {
-  own.add(element);
-  placed.add(element);
-}
-
-/** The elements this pass marked inside the body that pass the test, in document order. */
-function placedIn(body: HTMLElement, test: (element: Element) => boolean): Element[] {
-  const found: Element[] = [];
-  for (const element of placed) {
-    // Gone with a render or replaced by a pass: a mark of no page any more.
-    if (body.isConnected && !element.isConnected) placed.delete(element);
-    else if (own.has(element) && test(element) && body.contains(element)) found.push(element);
-  }
-  return found.sort((a, b) => (a.compareDocumentPosition(b) & Node.DOCUMENT_POSITION_FOLLOWING ? -1 : 1));
-}
-
-/** Whether the element is a change mark the view made, not document markup that looks like one. */
-export function isChangeMark(element: Element): boolean {
-  return own.has(element);
-}
-
-/** A diagram drawn in place of a marked code block keeps its mark. */
-export function carryChangeMark(from: Element, to: Element): void {
-  if (!own.has(from)) return;
-  for (const name of [CHANGE_ATTRIBUTE, "aria-description"]) {
-    const value = from.getAttribute(name);
-    if (value !== null) to.setAttribute(name, value);
-  }
-  adopt(to);
-}
+import { diffWords, type WordDiff } from "./wordDiff";
+import { markBlockWords } from "./wordMarks";
+import {
+  CHANGE_ATTRIBUTE,
+  REMOVED_CLASS,
+  WORD_CHANGE_CLASS,
+  type ChangeLabels,
+  type ChangeMarkSet,
+} from "./markSet";
 
 /** A changed block's words as compared, kept so they can be marked again. */
 export interface WordMarks {
@@ -116,6 +73,7 @@ function pushUnit(units: Unit[], element: HTMLElement, source: Element): void {
  * outside the flow, so marking never moves the page.
  */
 export function markChanges(
+  marks: ChangeMarkSet,
   body: HTMLElement,
   oldText: string,
   newText: string,
@@ -130,7 +88,7 @@ export function markChanges(
   );
   for (const [index, change] of diff.changed) {
     const unit = units[index] as Unit;
-    markBlock(unit.element, change, labels);
+    markBlock(marks, unit.element, change, labels);
     const old = diff.oldSource.get(index);
     if (change === "changed" && old !== undefined && WORDY.has(unit.element.tagName)) {
       const source = sourceOf(newText, unit.span);
@@ -140,18 +98,24 @@ export function markChanges(
       if (changedWords) words.push({ element: unit.element, diff: changedWords });
     }
   }
-  for (const index of diff.removedBefore) placeWedge(body, units, index, labels);
-  for (const { element, diff: changedWords } of words) markBlockWords(element, changedWords, labels);
+  for (const index of diff.removedBefore) placeWedge(marks, body, units, index, labels);
+  for (const { element, diff: changedWords } of words) markBlockWords(marks, element, changedWords, labels);
   return words;
 }
 
 /** Marks the new and removed words of changed blocks (again, after a search lifted them). */
-export function markWords(words: readonly WordMarks[], labels: ChangeLabels): void {
-  for (const { element, diff } of words) if (element.isConnected) markBlockWords(element, diff, labels);
+export function markWords(marks: ChangeMarkSet, words: readonly WordMarks[], labels: ChangeLabels): void {
+  for (const { element, diff } of words)
+    if (element.isConnected) markBlockWords(marks, element, diff, labels);
 }
 
-function markBlock(element: HTMLElement, change: BlockChange, labels: ChangeLabels): void {
-  adopt(element);
+function markBlock(
+  marks: ChangeMarkSet,
+  element: HTMLElement,
+  change: BlockChange,
+  labels: ChangeLabels,
+): void {
+  marks.adopt(element);
   element.setAttribute(CHANGE_ATTRIBUTE, change);
   element.setAttribute("aria-description", change === "added" ? labels.added : labels.changed);
 }
@@ -171,9 +135,15 @@ function sourceOf(text: string, span: BlockSpan): string {
 // beside its neighbours; the body's rules that look at its first and last
 // blocks are kept true by a class instead. (Rules that look past a wedge to
 // its neighbour make every insertion among thousands of blocks restyle them.)
-function placeWedge(body: HTMLElement, units: readonly Unit[], index: number, labels: ChangeLabels): void {
+function placeWedge(
+  marks: ChangeMarkSet,
+  body: HTMLElement,
+  units: readonly Unit[],
+  index: number,
+  labels: ChangeLabels,
+): void {
   const wedge = body.ownerDocument.createElement("div");
-  adopt(wedge);
+  marks.adopt(wedge);
   wedge.className = REMOVED_CLASS;
   wedge.setAttribute(CHANGE_ATTRIBUTE, "removed");
   wedge.setAttribute("role", "img");
@@ -187,7 +157,8 @@ function placeWedge(body: HTMLElement, units: readonly Unit[], index: number, la
     }
     const anchor = item ? (next.parentElement ?? next) : next;
     // The block after a wedge at the top stays the first one as the page's rules see it.
-    if (anchor.parentElement === body && anchor === body.firstElementChild) keepPlace(anchor, FIRST_CLASS);
+    if (anchor.parentElement === body && anchor === body.firstElementChild)
+      keepPlace(marks, anchor, FIRST_CLASS);
     anchor.before(wedge);
     return;
   }
@@ -200,160 +171,29 @@ function placeWedge(body: HTMLElement, units: readonly Unit[], index: number, la
     last.tagName === "LI" && last === last.parentElement?.lastElementChild ? last.parentElement : null;
   const anchor = list ?? last;
   // The block before a wedge at the end stays the last one as the page's rules see it.
-  if (anchor.parentElement === body && anchor === body.lastElementChild) keepPlace(anchor, LAST_CLASS);
+  if (anchor.parentElement === body && anchor === body.lastElementChild) keepPlace(marks, anchor, LAST_CLASS);
   anchor.after(wedge);
 }
 
-function keepPlace(block: Element, place: string): void {
+function keepPlace(marks: ChangeMarkSet, block: Element, place: string): void {
   block.classList.add(place);
-  placed.add(block);
+  marks.placed.add(block);
 }
 
 const FIRST_CLASS = "lumvar-change-first";
 const LAST_CLASS = "lumvar-change-last";
 
-/** A text node's words, each with where it stands in the node. */
-interface NodeWord extends WordToken {
-  readonly node: Text;
-}
-
-/**
- * Finds the new words of the block's source in its rendered text. The
- * rendered text is the source without its markup (emphasis marks, link
- * targets, list markers), so each rendered word is looked for a little way
- * ahead in the source; one not found there (an entity, say) stays unmarked.
- */
-function markBlockWords(element: HTMLElement, diff: WordDiff, labels: ChangeLabels): void {
-  const shown = renderedWords(element);
-  const fresh: number[] = [];
-  // Removed words by the index of the shown word they stood before (shown.length: at the end).
-  const gaps: [number, string][] = [];
-  let next = 0;
-  for (const [index, word] of shown.entries()) {
-    const at = findAhead(diff.tokens, next, word.text);
-    if (at < 0) continue;
-    for (let k = next; k <= at; k += 1) {
-      const removed = diff.removedBefore.get(k);
-      if (removed !== undefined) gaps.push([index, removed]);
-    }
-    if (diff.inserted[at]) fresh.push(index);
-    next = at + 1;
-  }
-  for (let k = next; k <= diff.tokens.length; k += 1) {
-    const removed = diff.removedBefore.get(k);
-    if (removed !== undefined) gaps.push([shown.length, removed]);
-  }
-  // From the end back: splitting a text node keeps its head in place, so the
-  // offsets still to be used stay valid. At one word, the run is wrapped
-  // before the removal is placed in front of it.
-  const runs = runsOf(shown, fresh, new Set(gaps.map(([index]) => index)));
-  let gap = gaps.length - 1;
-  for (let run = runs.length - 1; run >= -1; run -= 1) {
-    const from = run >= 0 ? (runs[run]?.[0] ?? 0) : -1;
-    for (; gap >= 0 && (gaps[gap]?.[0] ?? 0) > from; gap -= 1) {
-      const [index, text] = gaps[gap] as [number, string];
-      insertRemoval(element, shown, index, text, labels);
-    }
-    if (run >= 0) wrapRun(shown, runs[run] as number[]);
-    for (; gap >= 0 && (gaps[gap]?.[0] ?? 0) === from; gap -= 1) {
-      const [index, text] = gaps[gap] as [number, string];
-      insertRemoval(element, shown, index, text, labels);
-    }
-  }
-}
-
-const LOOKAHEAD = 48;
-
-function findAhead(tokens: readonly WordToken[], from: number, text: string): number {
-  for (let k = from; k < tokens.length && k < from + LOOKAHEAD; k += 1)
-    if (tokens[k]?.text === text) return k;
-  return -1;
-}
-
-function renderedWords(element: HTMLElement): NodeWord[] {
-  const words: NodeWord[] = [];
-  const walker = element.ownerDocument.createTreeWalker(element, NodeFilter.SHOW_TEXT, {
-    acceptNode: (node) =>
-      node.parentElement?.closest("svg, button, .lumvar-copy-btn")
-        ? NodeFilter.FILTER_REJECT
-        : NodeFilter.FILTER_ACCEPT,
-  });
-  for (let node = walker.nextNode() as Text | null; node; node = walker.nextNode() as Text | null) {
-    for (const token of tokenize(node.data)) words.push({ ...token, node });
-  }
-  return words;
-}
-
-/**
- * Consecutive new words of one text node, with only white space and no
- * removal between them, as runs of shown indices.
- */
-function runsOf(shown: readonly NodeWord[], fresh: readonly number[], gaps: ReadonlySet<number>): number[][] {
-  const runs: number[][] = [];
-  for (const index of fresh) {
-    const run = runs.at(-1);
-    const last = run?.at(-1);
-    const previous = last === undefined ? undefined : shown[last];
-    const word = shown[index] as NodeWord;
-    const joins =
-      run &&
-      last === index - 1 &&
-      !gaps.has(index) &&
-      previous?.node === word.node &&
-      /^\s*$/.test(word.node.data.slice(previous.end, word.start));
-    if (joins) run.push(index);
-    else runs.push([index]);
-  }
-  return runs;
-}
-
-function wrapRun(shown: readonly NodeWord[], run: readonly number[]): void {
-  const first = shown[run[0] ?? 0] as NodeWord;
-  const last = shown[run.at(-1) ?? 0] as NodeWord;
-  const range = first.node.ownerDocument.createRange();
-  range.setStart(first.node, first.start);
-  range.setEnd(last.node, last.end);
-  const ins = first.node.ownerDocument.createElement("ins");
-  adopt(ins);
-  ins.className = WORD_CHANGE_CLASS;
-  range.surroundContents(ins);
-}
-
-// The removed words are not put back into the text, which would reflow it:
-// an empty mark stands in their place and names them.
-function insertRemoval(
-  element: HTMLElement,
-  shown: readonly NodeWord[],
-  index: number,
-  text: string,
-  labels: ChangeLabels,
-): void {
-  const before = shown[index];
-  const last = shown.at(-1);
-  const range = element.ownerDocument.createRange();
-  if (before) range.setStart(before.node, before.start);
-  else if (last) range.setStart(last.node, last.end);
-  else return;
-  range.collapse(true);
-  const del = element.ownerDocument.createElement("del");
-  adopt(del);
-  del.className = WORD_CHANGE_CLASS;
-  del.title = `${labels.removed}: ${text}`;
-  del.setAttribute("aria-label", del.title);
-  range.insertNode(del);
-}
-
 /** Takes every change mark out of the body, leaving the document as rendered. */
-export function clearChanges(body: HTMLElement): void {
-  for (const block of placed) {
+export function clearChanges(marks: ChangeMarkSet, body: HTMLElement): void {
+  for (const block of marks.placed) {
     if (block.parentElement !== body) continue;
     const place = [FIRST_CLASS, LAST_CLASS].filter((name) => block.classList.contains(name));
     if (place.length === 0) continue;
     block.classList.remove(...place);
     if (block.classList.length === 0) block.removeAttribute("class");
-    if (!own.has(block)) placed.delete(block);
+    if (!marks.own.has(block)) marks.placed.delete(block);
   }
-  for (const mark of changeMarks(body)) {
+  for (const mark of changeMarks(marks, body)) {
     if (mark.classList.contains(REMOVED_CLASS)) {
       mark.remove();
       continue;
@@ -361,31 +201,31 @@ export function clearChanges(body: HTMLElement): void {
     mark.removeAttribute(CHANGE_ATTRIBUTE);
     mark.removeAttribute("aria-description");
     mark.classList.remove(CURRENT_CLASS);
-    own.delete(mark);
-    placed.delete(mark);
+    marks.own.delete(mark);
+    marks.placed.delete(mark);
   }
-  liftWordMarks(body);
+  liftWordMarks(marks, body);
 }
 
 /**
  * Takes the word marks out and joins the text they split, so that a search
  * sees each paragraph's text whole; the block marks stay.
  */
-export function liftWordMarks(body: HTMLElement): void {
+export function liftWordMarks(marks: ChangeMarkSet, body: HTMLElement): void {
   const parents = new Set<Node>();
-  for (const mark of placedIn(body, (element) => element.classList.contains(WORD_CHANGE_CLASS))) {
+  for (const mark of marks.within(body, (element) => element.classList.contains(WORD_CHANGE_CLASS))) {
     const parent = mark.parentNode;
     if (!parent) continue;
     parents.add(parent);
-    placed.delete(mark);
+    marks.placed.delete(mark);
     mark.replaceWith(...mark.childNodes);
   }
   for (const parent of parents) parent.normalize();
 }
 
 /** The change marks in document order: what next and previous step through. */
-export function changeMarks(body: HTMLElement): HTMLElement[] {
-  return placedIn(body, (element) => element.hasAttribute(CHANGE_ATTRIBUTE)) as HTMLElement[];
+export function changeMarks(marks: ChangeMarkSet, body: HTMLElement): HTMLElement[] {
+  return marks.within(body, (element) => element.hasAttribute(CHANGE_ATTRIBUTE)) as HTMLElement[];
 }
 
 /** The mark a step landed on. */

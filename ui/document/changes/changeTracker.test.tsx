@@ -2,6 +2,9 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ChangeTracker } from "./changeTracker";
+import { CURRENT_CLASS } from "./changeMarks";
+import { BodyRenderer } from "../body/bodyRenderer";
+import { testTarget } from "../../testing/renderTarget";
 import { FindSession } from "../find/findSession";
 import { MarkdownView, type MarkdownViewProps } from "../MarkdownView";
 
@@ -69,5 +72,27 @@ describe("change marks in the view", () => {
     find.run(body, "", false, null, changes);
     expect(body.querySelector("ins.lumvar-word-change")?.textContent).toBe("red");
     expect(body.querySelector("p")?.textContent).toBe("The quick red fox.");
+  });
+
+  it("keeps each pane's marks to itself: one pane marking again leaves the other's, even off the page", () => {
+    const labels = { added: "Added", changed: "Changed", removed: "Removed" };
+    const left = document.createElement("div");
+    const right = document.createElement("div");
+    document.body.append(left);
+    BodyRenderer.of(left).render(testTarget(AFTER));
+    BodyRenderer.of(right).render(testTarget(AFTER));
+    const leftChanges = new ChangeTracker();
+    const rightChanges = new ChangeTracker();
+    rightChanges.attach(document.createElement("div"));
+    rightChanges.sync(right, BEFORE, AFTER, labels);
+    // The left pane marks, clears and marks again while the right pane's body is off the page.
+    leftChanges.sync(left, BEFORE, AFTER, labels);
+    leftChanges.rendered();
+    leftChanges.sync(left, BEFORE, AFTER, labels);
+    document.body.append(right);
+    rightChanges.step(1);
+    expect(right.querySelector(`.${CURRENT_CLASS}`)?.getAttribute("data-change")).toBe("changed");
+    expect(right.querySelectorAll("[data-change]")).toHaveLength(4);
+    expect(left.querySelectorAll("[data-change]")).toHaveLength(4);
   });
 });

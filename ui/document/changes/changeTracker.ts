@@ -5,9 +5,9 @@ import {
   liftWordMarks,
   markChanges,
   markWords,
-  type ChangeLabels,
   type WordMarks,
 } from "./changeMarks";
+import { ChangeMarkSet, type ChangeLabels } from "./markSet";
 import { revealInScroller, stepIndex } from "../find/search";
 
 /** What a pane header shows of the marks. */
@@ -24,6 +24,8 @@ const NONE: ChangeSnapshot = { count: 0 };
  * while it runs. Read by React as an external store.
  */
 export class ChangeTracker {
+  /** The marks this view made; no other view sees them. */
+  readonly marks = new ChangeMarkSet();
   private body: HTMLElement | null = null;
   private scroller: HTMLElement | null = null;
   /** The texts the body's marks compare, or null when it shows none. */
@@ -52,7 +54,7 @@ export class ChangeTracker {
    * the render keeps must not carry them) and go with the old content.
    */
   rendered(): void {
-    if (this.shown && this.body) clearChanges(this.body);
+    if (this.shown && this.body) clearChanges(this.marks, this.body);
     this.shown = null;
     this.words = [];
     this.current = -1;
@@ -66,28 +68,28 @@ export class ChangeTracker {
   sync(body: HTMLElement, base: string | null, text: string, labels: ChangeLabels): void {
     const wanted = base !== null && base !== text ? { base, text } : null;
     if (body === this.body && sameComparison(this.shown, wanted)) return;
-    if (this.shown && this.body) clearChanges(this.body);
+    if (this.shown && this.body) clearChanges(this.marks, this.body);
     this.body = body;
     this.shown = wanted;
     this.labels = labels;
     this.current = -1;
-    this.words = wanted ? markChanges(body, wanted.base, wanted.text, labels) : [];
-    if (this.wordsLifted) liftWordMarks(body);
-    this.publish({ count: wanted ? changeMarks(body).length : 0 });
+    this.words = wanted ? markChanges(this.marks, body, wanted.base, wanted.text, labels) : [];
+    if (this.wordsLifted) liftWordMarks(this.marks, body);
+    this.publish({ count: wanted ? changeMarks(this.marks, body).length : 0 });
   }
 
   /** A search is about to run over the text: the word marks step aside so matches are not cut at them. */
   liftWords(): void {
     if (this.wordsLifted) return;
     this.wordsLifted = true;
-    if (this.body && this.words.length > 0) liftWordMarks(this.body);
+    if (this.body && this.words.length > 0) liftWordMarks(this.marks, this.body);
   }
 
   /** The search is over: the word marks come back. */
   restoreWords(): void {
     if (!this.wordsLifted) return;
     this.wordsLifted = false;
-    if (this.labels && this.words.length > 0) markWords(this.words, this.labels);
+    if (this.labels && this.words.length > 0) markWords(this.marks, this.words, this.labels);
   }
 
   /**
@@ -98,7 +100,7 @@ export class ChangeTracker {
   step(direction: 1 | -1): void {
     const { body, scroller } = this;
     if (!body || !scroller || !body.isConnected) return;
-    const marks = changeMarks(body);
+    const marks = changeMarks(this.marks, body);
     if (marks.length === 0) return;
     marks[this.current]?.classList.remove(CURRENT_CLASS);
     this.current =

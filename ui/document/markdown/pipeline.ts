@@ -15,9 +15,6 @@ import { addSourceLines, type RenderEnv } from "./sourceLines";
 import { addTagFilter } from "./tagFilter";
 import { wellFormed } from "./wellFormed";
 
-/** Told the name of each step of a render as it completes; the render benchmark times the steps with it. */
-export type PhaseMark = (phase: string) => void;
-
 /** Above this many UTF-16 code units a document is shown as raw text and never parsed. */
 export const PLAIN_TEXT_THRESHOLD = 1_500_000;
 
@@ -64,12 +61,8 @@ export function renderMarkdown(text: string): string {
  * inserts exactly the tree the sanitiser checked, and lets the view apply its
  * image policy before any image reaches a page that would load it.
  */
-export function renderMarkdownFragment(text: string, mark?: PhaseMark): DocumentFragment {
-  const html = renderUnsafe(text);
-  mark?.("markdown + highlight");
-  const fragment = sanitiseToFragment(html);
-  mark?.("sanitise");
-  return fragment;
+export function renderMarkdownFragment(text: string): DocumentFragment {
+  return sanitiseToFragment(renderUnsafe(text));
 }
 
 // The front-matter block and the rendered body, before sanitising.

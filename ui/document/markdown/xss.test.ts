@@ -5,7 +5,7 @@ import { applyImagePolicy } from "../passes/images";
 import { loadKatex } from "../passes/katexLoader";
 import { handleBodyAuxClick, handleBodyClick, handleBodyContextMenu, PendingOpen } from "../links/links";
 import { renderMarkdown } from "./pipeline";
-import { renderDocumentBody } from "../body/renderCycle";
+import { BodyRenderer } from "../body/bodyRenderer";
 
 const ROOTS = ["/w/docs"];
 const DOC = "/w/docs/readme.md";
@@ -80,7 +80,7 @@ describe("known XSS payloads", () => {
       copyText: () => Promise.resolve(null),
       onNotice: () => {},
     };
-    renderDocumentBody(viewed, target);
+    BodyRenderer.of(viewed).render(target);
     expect(problems(parsed)).toEqual([]);
     expect(problems(viewed)).toEqual([]);
   });
@@ -99,13 +99,13 @@ describe("known XSS payloads", () => {
       copyText: () => Promise.resolve(null),
       onNotice: () => {},
     });
-    renderDocumentBody(viewed, target("# Notes\n\nFirst paragraph.\n\nLast paragraph.\n"));
+    BodyRenderer.of(viewed).render(target("# Notes\n\nFirst paragraph.\n\nLast paragraph.\n"));
     const first = viewed.querySelector("p");
     const content = `# Notes\n\nFirst paragraph.\n\n${payload}\n\nLast paragraph.\n`;
-    renderDocumentBody(viewed, target(content));
+    BodyRenderer.of(viewed).render(target(content));
     expect(problems(viewed)).toEqual([]);
     const whole = document.createElement("div");
-    renderDocumentBody(whole, target(content));
+    BodyRenderer.of(whole).render(target(content));
     expect(viewed.innerHTML).toBe(whole.innerHTML);
     // The paragraph before it is kept, except where the document renders
     // whole: footnotes, and a frameset, after which the parser reads the
@@ -121,7 +121,7 @@ describe("known XSS payloads", () => {
     ({ payload }) => {
       const body = document.createElement("div");
       document.body.replaceChildren(body);
-      renderDocumentBody(body, {
+      BodyRenderer.of(body).render({
         filePath: DOC,
         content: payload,
         roots: ROOTS,

@@ -14,6 +14,8 @@ export interface DiagramPassHooks {
   readonly afterDrawn: () => void;
   /** Readies each drawing before it enters the page. */
   prepareFigure?: PrepareFigure;
+  /** Passes a change mark on from a code block to the diagram drawn in its place. */
+  carryMark?: (from: Element, to: Element) => void;
   /** The library; the shared lazy load unless a test hands in its own. */
   load?: MermaidLoad;
 }

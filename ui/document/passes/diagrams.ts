@@ -2,7 +2,6 @@ import { translate } from "../../i18n/i18n";
 import { anchorCorners, strokeIcon, type IconShape } from "./copyButtons";
 import { loadMermaid, pageIsDark, type MermaidLibrary, type MermaidLoad } from "./mermaidLoader";
 import { claim, isOwn, ownElements } from "./ownMarkup";
-import { carryChangeMark } from "../changes/changeMarks";
 
 /** Readies a drawing before it enters the page (the document's image policy, say). */
 export type PrepareFigure = (figure: DocumentFragment) => void;
@@ -11,6 +10,8 @@ export interface DiagramOptions {
   /** The library; the shared lazy load unless a test hands in its own. */
   readonly load?: MermaidLoad;
   readonly prepareFigure?: PrepareFigure;
+  /** Passes a mark the view put on a code block on to the diagram drawn in its place. */
+  readonly carryMark?: (from: Element, to: Element) => void;
 }
 
 // How each drawn diagram's figures are readied, so its print copy gets the same.
@@ -60,7 +61,7 @@ export async function renderDiagrams(
   cancelled: () => boolean,
   options: DiagramOptions = {},
 ): Promise<boolean> {
-  const { load = loadMermaid, prepareFigure = () => undefined } = options;
+  const { load = loadMermaid, prepareFigure = () => undefined, carryMark } = options;
   const fences = mermaidFences(body);
   if (fences.length === 0) return false;
   const mermaid = await load();
@@ -89,7 +90,9 @@ export async function renderDiagrams(
       continue;
     }
     if (cancelled() || !pre.isConnected) return drew;
-    pre.replaceWith(diagramContainer(code, source, svg, prepareFigure));
+    const container = diagramContainer(code, source, svg, prepareFigure);
+    carryMark?.(pre, container);
+    pre.replaceWith(container);
     drew = true;
   }
   if (fences.length > MAX_DIAGRAMS && !cancelled()) {
@@ -112,7 +115,6 @@ function diagramContainer(
     const value = code.getAttribute(name);
     if (value !== null) container.setAttribute(name, value);
   }
-  if (code.parentElement) carryChangeMark(code.parentElement, container);
   container.append(parseSvg(code.ownerDocument, svg, prepare));
   return container;
 }

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { BlockIndex } from "./blockIndex";
-import { renderDocumentBody } from "../body/renderCycle";
+import { BodyRenderer } from "../body/bodyRenderer";
 
 // jsdom lays nothing out: every element is given a height here, except those
 // marked data-empty, so the index's own rules are what is tested.
@@ -73,7 +73,7 @@ describe("BlockIndex", () => {
   it("after reloads that keep, move and replace blocks, matches an index built afresh", () => {
     const body = document.createElement("div");
     const render = (content: string) =>
-      renderDocumentBody(body, {
+      BodyRenderer.of(body).render({
         filePath: "/w/a.md",
         content,
         roots: ["/w"],

@@ -1,3 +1,4 @@
+// The blocks of a body that can anchor the reader's place, in order, with their source lines: the lookup scrollPosition reads.
 import type { BlockLookup, BlockRect } from "./scrollPosition";
 import { readSourceLine, SOURCE_LINE, SOURCE_LINE_END } from "../markdown/sourceLines";
 

@@ -1,3 +1,4 @@
+// The link between a pane's history and the view showing its document: here, move to, show a fragment.
 import type { ScrollPosition } from "./scrollPosition";
 
 /** What a mounted document view lets the application do with the reader's place. */

@@ -1,26 +1,25 @@
-import { useLayoutEffect, useState, type RefObject } from "react";
+// A hook that connects a body's PlaceKeeper to the page: scroll events, `details` toggles, changes of size.
+import { useLayoutEffect, type RefObject } from "react";
 import type { ScrollPosition } from "./scrollPosition";
-import { ScrollKeeper } from "./scrollKeeper";
+import type { PlaceKeeper } from "./placeKeeper";
 
-/** What the view hands its scroll memory, read at the moment it is needed. */
-export interface ScrollMemoryProps {
+/** What the view hands the keeper, read at the moment it is needed. */
+export interface PlaceKeeperProps {
   readonly scrollPos?: ScrollPosition;
   readonly onScrollPos?: (position: ScrollPosition) => void;
 }
 
 /**
- * The view's scroll memory: its bookkeeping lives in a ScrollKeeper, and this
- * hook feeds it the scroller's scroll events, the body's `details` toggles
- * and the body's changes of size. The view calls `afterRender` at the end of
- * each render and the diagram pass calls `afterDiagrams` when it has drawn.
+ * Feeds the keeper the scroller's scroll events, the body's `details`
+ * toggles and the body's changes of size, while the view is mounted. The
+ * body tells it itself when it renders and when its layout moved.
  */
-export function useScrollMemory(
+export function usePlaceKeeper(
+  keeper: PlaceKeeper,
   scrollerRef: RefObject<HTMLElement | null>,
   bodyRef: RefObject<HTMLElement | null>,
-  latest: RefObject<ScrollMemoryProps>,
-): ScrollKeeper {
-  const [keeper] = useState(() => new ScrollKeeper());
-
+  latest: RefObject<PlaceKeeperProps>,
+): void {
   // Declared before the view's render effect, so the keeper is connected
   // before the first render asks it to restore.
   useLayoutEffect(() => {
@@ -52,6 +51,4 @@ export function useScrollMemory(
       keeper.dispose();
     };
   }, [keeper, scrollerRef, bodyRef, latest]);
-
-  return keeper;
 }

@@ -1,3 +1,4 @@
+// Keeps the reader's place in one body across renders, reloads and reflows: the bookkeeping around scrollPosition's arithmetic.
 import { BlockIndex } from "./blockIndex";
 import {
   captureScrollPosition,
@@ -11,7 +12,7 @@ import {
 } from "./scrollPosition";
 
 /** What the keeper reads from the view at the moment it needs it. */
-export interface ScrollKeeperHost {
+export interface PlaceKeeperHost {
   scroller(): HTMLElement | null;
   body(): HTMLElement | null;
   /** The position the application remembers for this path in this pane. */
@@ -19,12 +20,18 @@ export interface ScrollKeeperHost {
   report(position: ScrollPosition): void;
 }
 
-const DETACHED: ScrollKeeperHost = {
+const DETACHED: PlaceKeeperHost = {
   scroller: () => null,
   body: () => null,
   scrollPos: () => undefined,
   report: () => undefined,
 };
+
+/** The file and text a body was last rendered from. */
+export interface RenderedDocument {
+  readonly path: string;
+  readonly text: string;
+}
 
 /**
  * The document view's scroll bookkeeping: which scroll offsets it set itself
@@ -32,13 +39,7 @@ const DETACHED: ScrollKeeperHost = {
  * since the last render, one capture per animation frame, and the block index
  * that captures and restores read.
  */
-/** The file and text a body was last rendered from. */
-export interface RenderedDocument {
-  readonly path: string;
-  readonly text: string;
-}
-
-export class ScrollKeeper {
+export class PlaceKeeper {
   readonly index = new BlockIndex();
   private ownAssignment: number | null = null;
   private userScrolled = false;
@@ -55,10 +56,10 @@ export class ScrollKeeper {
   private rendered: RenderedDocument | null = null;
   private bodySize: { width: number; height: number } | null = null;
 
-  private host: ScrollKeeperHost = DETACHED;
+  private host: PlaceKeeperHost = DETACHED;
 
   /** Connects the keeper to its view; until then, and after dispose, it reads and reports nothing. */
-  connect(host: ScrollKeeperHost): void {
+  connect(host: PlaceKeeperHost): void {
     this.host = host;
   }
 
@@ -78,11 +79,12 @@ export class ScrollKeeper {
   }
 
   /**
-   * For the diagram pass, once it has drawn at least one diagram: the blocks
-   * moved, so the index is rebuilt and, unless the reader has scrolled since
-   * the render, the remembered place is restored again.
+   * The blocks moved under the reader after a render (diagrams drawn,
+   * formulas typeset, the rest of a long document or plain text in): the
+   * index is rebuilt and, unless the reader has scrolled since the render,
+   * the remembered place is restored again.
    */
-  afterDiagrams(): void {
+  afterLayoutMoved(): void {
     this.rebuildIndex();
     if (!this.userScrolled && this.rendered) this.restore(this.rendered, this.rendered);
     this.scheduleFrame();

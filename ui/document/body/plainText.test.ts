@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { plainTextParts } from "./renderCycle";
+import { plainTextParts } from "./plainText";
 
 describe("plainTextParts", () => {
   it.each([

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { ScrollKeeper } from "./scrollKeeper";
+import { PlaceKeeper } from "./placeKeeper";
 import { defaultScrollPosition, type ScrollPosition } from "./scrollPosition";
 
 // jsdom lays nothing out, so the page is modelled: blocks stacked in a
@@ -77,7 +77,7 @@ afterEach(() => vi.unstubAllGlobals());
 
 function keeperOn(view: ReturnType<typeof page>, given: { position?: ScrollPosition }) {
   const reports: ScrollPosition[] = [];
-  const keeper = new ScrollKeeper();
+  const keeper = new PlaceKeeper();
   keeper.connect({
     scroller: () => view.scroller as unknown as HTMLElement,
     body: () => view.body,
@@ -93,7 +93,7 @@ const offsetOf = (view: ReturnType<typeof page>, line: number) => {
   return block ? view.scroller.scrollTop - block.top : null;
 };
 
-describe("ScrollKeeper", () => {
+describe("PlaceKeeper", () => {
   it("never reports its own scrolling, and reports the reader's once per frame", () => {
     const view = page(paragraphs(100));
     const given = {
@@ -170,14 +170,14 @@ describe("ScrollKeeper", () => {
       view.layout();
     };
     grow(400); // a diagram above the anchor came out taller than its source
-    keeper.afterDiagrams();
+    keeper.afterLayoutMoved();
     expect(offsetOf(view, 40)).toBe(30);
 
     view.scroller.scrollTop = 1000;
     keeper.onScroll();
     runFrame();
     grow(400);
-    keeper.afterDiagrams();
+    keeper.afterLayoutMoved();
     expect(view.scroller.scrollTop).toBe(1000);
   });
 

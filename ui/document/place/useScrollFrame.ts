@@ -1,3 +1,4 @@
+// A hook that runs work reading layout at most once per painted frame while an element scrolls.
 import { useEffect, type RefObject } from "react";
 import { useLatest } from "../../common/useLatest";
 
