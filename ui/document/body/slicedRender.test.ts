@@ -1,10 +1,9 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { testTarget } from "../../testing/renderTarget";
 import corpus from "../markdown/fixtures/xss-corpus.json";
-import DOMPurify from "dompurify";
 import { planWhole } from "./blockReuse";
 import { renderMarkdown } from "../markdown/pipeline";
-import { DOCUMENT_SANITISE } from "../markdown/sanitise";
+import { sanitiseToHtml } from "../markdown/sanitise";
 import { bodyComplete, fillingUntil, renderDocumentBody, startDocumentBody } from "./renderCycle";
 import { cutPieces, feedSlices, pieceOrder, type SlicedRender, type SliceStart } from "./slicedRender";
 
@@ -154,7 +153,7 @@ function joined(text: string): string {
   const order = [...plan.groups.keys()].slice(middle).concat([...plan.groups.keys()].slice(0, middle));
   const parts: string[] = [];
   for (const index of order) parts[index] = plan.html(index);
-  return DOMPurify.sanitize(parts.join(""), DOCUMENT_SANITISE);
+  return sanitiseToHtml(parts.join(""));
 }
 
 describe("a planned render", () => {
