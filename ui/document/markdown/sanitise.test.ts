@@ -66,6 +66,13 @@ describe("the document sanitiser", () => {
     expect(view).not.toContain(address);
   });
 
+  it("takes the view's pane and body class names out of a document's classes", () => {
+    const html = '<div class="pane-right note"><div class="markdown-body">x</div><p class="pane">y</p></div>';
+    const { sanitiser, view } = both(html);
+    expect(view).toBe(sanitiser);
+    expect(view).toBe('<div class="note"><div class="">x</div><p class="">y</p></div>');
+  });
+
   it("keeps styles that load nothing", () => {
     const html = '<p style="color: red; background: rgb(1, 2, 3)">x</p>';
     expect(markup(sanitiseToFragment(html))).toBe(html);

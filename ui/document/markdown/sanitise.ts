@@ -116,6 +116,21 @@ function attributeLoads(tag: string, name: string, value: string): boolean {
   return name === "src" && tag !== "img";
 }
 
+// The class names by which the view finds its panes and document bodies: a
+// document that wrote them could pass its own markup off as the other pane.
+// The sanitiser takes them out of a document's classes.
+const VIEW_CLASSES = new Set(["pane", "pane-right", "markdown-pane", "markdown-scroller", "markdown-body"]);
+const CLASS_SPLIT = /[\t\n\f\r ]+/;
+
+function withoutViewClasses(value: string): string {
+  return value
+    .split(CLASS_SPLIT)
+    .filter((name) => name !== "" && !VIEW_CLASSES.has(name))
+    .join(" ");
+}
+
+const namesViewClass = (value: string) => value.split(CLASS_SPLIT).some((name) => VIEW_CLASSES.has(name));
+
 // The document's sanitiser, fixed to its settings. It is given trees parsed
 // here (see parseInert), so it parses nothing itself and needs no FORCE_BODY.
 const purifier = DOMPurify(window);
@@ -123,6 +138,8 @@ purifier.setConfig({ ...DOCUMENT_SANITISE, FORCE_BODY: false, RETURN_DOM_FRAGMEN
 purifier.addHook("uponSanitizeAttribute", (element, data) => {
   if (data.keepAttr && attributeLoads(element.localName, data.attrName, data.attrValue))
     data.keepAttr = false;
+  if (data.attrName === "class" && namesViewClass(data.attrValue))
+    data.attrValue = withoutViewClasses(data.attrValue);
 });
 purifier.addHook("uponSanitizeElement", (node, data) => {
   // A style sheet that loads anything is dropped whole.
@@ -149,6 +166,7 @@ function attributeKept(tag: string, name: string, value: string): boolean {
     kept =
       (name === "value" || value.trim() === value) &&
       !attributeLoads(tag, name, value) &&
+      !(name === "class" && namesViewClass(value)) &&
       purifier.isValidAttribute(tag, name, value);
     if (memoSize >= MEMO_LIMIT) {
       memo = new Map();
