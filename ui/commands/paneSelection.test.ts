@@ -99,8 +99,7 @@ describe("markdownToCopy", () => {
     const state = page("main", true, FORGED_PANE);
     select("f1");
     expect(markdownToCopy({ state })).toBe("First paragraph.\n");
-    state.focusedPane = "right";
-    selectAllInPane({ state });
+    selectAllInPane({ state: { ...state, focusedPane: "right" } });
     expect(window.getSelection()?.toString().trim()).toBe("Other text.");
   });
 
