@@ -134,6 +134,12 @@ describe("the plain-markup path gives what the sanitiser gives", () => {
     ["a foreign element in the icon's place", "<svg><foreignObject><p>x</p></foreignObject></svg>\n", false],
     ["MathML", "<math><mi>x</mi></math>\n", false],
     ["an attribute breaking out of a style element", '<span title="a</style>b">x</span>\n', false],
+    // A frameset start tag is ignored wherever it stands: whitespace and
+    // comments around one come out as they would anywhere else.
+    ["a comment inside a frameset", "Text\n\n<frameset>\n\t<!-- c -->\n</frameset>\n", false],
+    ["a comment beside an inline frameset", "Text <frameset> <!----> more\n", false],
+    ["a frameset before any content", "<frameset> \n\nwords\n", true],
+    ["a frameset inside a block", "<div><frameset>words</frameset></div>\n", true],
   ])("%s: cheap path %s", (_name, text, cheap) => {
     const html = rendered(text);
     expect(sanitiserRan(html)).toBe(!cheap);
