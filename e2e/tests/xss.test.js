@@ -17,7 +17,7 @@ import { after, before, describe, it } from "node:test";
 import { launch, repoRoot } from "../lib/harness.js";
 
 const corpus = JSON.parse(
-  readFileSync(join(repoRoot, "ui", "document", "fixtures", "xss-corpus.json"), "utf8"),
+  readFileSync(join(repoRoot, "ui", "document", "markdown", "fixtures", "xss-corpus.json"), "utf8"),
 );
 const PAGE_URL = "lumvar://app/index.html";
 
