@@ -10,7 +10,9 @@ import { renderDocumentBody } from "./body/renderCycle";
 // cheap path against the sanitiser itself, and a reload after edits against
 // a whole render of the edited text. LUMVAR_FUZZ_DOCS asks for more
 // documents than the ordinary run's (LUMVAR_FUZZ_SEED for another stream);
-// a failure names the seed and the document.
+// a failure names the seed and the document. The test environment's parser
+// slows with every document one process has parsed, so a long search runs
+// best as several seeds of a few thousand documents each.
 
 const DOCS = Number(import.meta.env.LUMVAR_FUZZ_DOCS ?? 300);
 const SEED = Number(import.meta.env.LUMVAR_FUZZ_SEED ?? 20261218);
