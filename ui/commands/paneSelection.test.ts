@@ -8,13 +8,18 @@ const RIGHT_TEXT = "# Right\n\nOther text.\n";
 
 let host: FakeHost;
 
+// Markup a document could write to pass for the other pane's body.
+const FORGED_PANE =
+  '<div class="pane pane-right"><div class="markdown-body"><p id="f1" data-source-line="2" data-source-line-end="3">Forged words.</p></div></div>';
+
 function page(
   focusedPane: Pane = "main",
   withRight = true,
+  inMain = "",
 ): Pick<AppState, "focusedPane" | "mainDoc" | "rightDoc"> {
   document.body.innerHTML = `
     <input id="filter" type="text" value="notes filter">
-    <section class="pane"><div class="markdown-body">
+    <section class="pane"><div class="markdown-body">${inMain}
       <h1 data-source-line="0" data-source-line-end="1">Main</h1>
       <p id="p1" data-source-line="2" data-source-line-end="3">First paragraph.</p>
       <ul data-source-line="4" data-source-line-end="6"><li id="li2" data-source-line="5" data-source-line-end="6">two</li></ul>
@@ -88,6 +93,14 @@ describe("markdownToCopy", () => {
     expect(markdownToCopy({ state })).toBe("Other text.\n");
     select("p1", "li2");
     expect(markdownToCopy({ state })).toBe("First paragraph.\n\n- one\n- two\n");
+  });
+
+  it("a pane written inside a document is part of that document", () => {
+    const state = page("main", true, FORGED_PANE);
+    select("f1");
+    expect(markdownToCopy({ state })).toBe("First paragraph.\n");
+    selectAllInPane({ state: { ...state, focusedPane: "right" } });
+    expect(window.getSelection()?.toString().trim()).toBe("Other text.");
   });
 
   it("a selection outside every document copies the focused pane's whole file", () => {

@@ -17,13 +17,21 @@ export interface PaneDocuments {
 
 const BODY = ".markdown-body";
 
-/** The rendered document body of a pane, if it shows one. */
-export function paneBody(pane: Pane, page: Document = document): HTMLElement | null {
-  const selector = pane === "right" ? `.pane-right ${BODY}` : `.pane:not(.pane-right) ${BODY}`;
-  return page.querySelector<HTMLElement>(selector);
+// A document may write the view's class names in its own markup (a pane and
+// a body inside its body); the view's bodies are the ones no other body
+// holds, and only their ancestors, never the document, say which pane.
+const paneHolding = (body: Element): Pane => (body.closest(".pane-right") ? "right" : "main");
+
+function viewBodies(page: Document): HTMLElement[] {
+  return Array.from(page.querySelectorAll<HTMLElement>(BODY)).filter(
+    (body) => body.closest(".pane") !== null && body.parentElement?.closest(BODY) == null,
+  );
 }
 
-const paneHolding = (body: Element): Pane => (body.closest(".pane-right") ? "right" : "main");
+/** The rendered document body of a pane, if it shows one. */
+export function paneBody(pane: Pane, page: Document = document): HTMLElement | null {
+  return viewBodies(page).find((body) => paneHolding(body) === pane) ?? null;
+}
 
 const docOf = (state: PaneDocuments["state"], pane: Pane): FileContent | null =>
   pane === "right" ? state.rightDoc : state.mainDoc;
@@ -48,7 +56,7 @@ export function markdownToCopy({ state, page = document }: PaneDocuments): strin
   const range = selection.getRangeAt(0);
   const node = range.commonAncestorContainer;
   const holder = node instanceof Element ? node : node.parentElement;
-  const body = holder?.closest(BODY);
+  const body = holder ? viewBodies(page).find((candidate) => candidate.contains(holder)) : undefined;
   const source = body ? docOf(state, paneHolding(body))?.content : undefined;
   if (!body || source === undefined) return wholeFile();
   return selectionToMarkdown(body, source, range, selection.toString());

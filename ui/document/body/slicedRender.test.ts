@@ -1,10 +1,9 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { testTarget } from "../../testing/renderTarget";
 import corpus from "../markdown/fixtures/xss-corpus.json";
-import DOMPurify from "dompurify";
 import { planWhole } from "./blockGroups";
 import { renderMarkdown } from "../markdown/pipeline";
-import { DOCUMENT_SANITISE } from "../markdown/sanitise";
+import { sanitiseToHtml } from "../markdown/sanitise";
 import { BodyRenderer, bodyComplete } from "./bodyRenderer";
 import { feedFrames } from "./frameFeed";
 import { cutPieces, pieceOrder, type SlicedRender, type SliceStart } from "./slicedRender";
@@ -158,7 +157,7 @@ function joined(text: string): string {
   const order = [...plan.groups.keys()].slice(middle).concat([...plan.groups.keys()].slice(0, middle));
   const parts: string[] = [];
   for (const index of order) parts[index] = plan.html(index);
-  return DOMPurify.sanitize(parts.join(""), DOCUMENT_SANITISE);
+  return sanitiseToHtml(parts.join(""));
 }
 
 describe("a planned render", () => {

@@ -1,4 +1,3 @@
-import DOMPurify from "dompurify";
 import MarkdownIt from "markdown-it";
 import type { Token } from "markdown-it";
 import anchor from "markdown-it-anchor";
@@ -9,7 +8,7 @@ import { addAlerts } from "./alerts";
 import { addFootnotes } from "./footnotes";
 import { splitFrontMatter } from "./frontMatter";
 import { highlightCode } from "./highlight";
-import { DOCUMENT_SANITISE, sanitiseToFragment } from "./sanitise";
+import { sanitiseToFragment, sanitiseToHtml } from "./sanitise";
 import { addMath } from "./math";
 import { addSourceLines, type RenderEnv } from "./sourceLines";
 import { addTagFilter } from "./tagFilter";
@@ -52,7 +51,7 @@ function headingSlug(text: string): string {
 
 /** Renders one document to a sanitised HTML fragment. Never throws. */
 export function renderMarkdown(text: string): string {
-  return DOMPurify.sanitize(renderUnsafe(text), DOCUMENT_SANITISE);
+  return sanitiseToHtml(renderUnsafe(text));
 }
 
 /**

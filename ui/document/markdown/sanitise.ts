@@ -4,9 +4,12 @@ import DOMPurify from "dompurify";
 // sanitiser drops the elements and keeps their text in place. FORCE_BODY parses
 // the fragment as body content from its first character: otherwise a style
 // element at the very start of a document would land in the parser's head
-// and be lost.
+// and be lost. An SVG image (or filter image) would fetch its address past
+// the view's image policy, as would the old presentational attributes that
+// name a picture.
 export const DOCUMENT_SANITISE = {
-  FORBID_TAGS: ["form", "button", "select", "textarea", "dialog"],
+  FORBID_TAGS: ["form", "button", "select", "textarea", "dialog", "image", "feimage"],
+  FORBID_ATTR: ["background", "poster"],
   FORCE_BODY: true,
 };
 
@@ -23,10 +26,13 @@ export const DOCUMENT_SANITISE = {
 // usual namespaces, and attributes the sanitiser itself, set up as for the
 // document, approves one by one, with values it would not trim. Anything else
 // (a comment, an unknown tag, a style element, a foreign attribute or name
-// space) and the sanitiser runs over the same HTML as before. Either way
-// the page gets exactly the nodes the sanitiser would have given. (The
-// document sanitiser runs without hooks; one added there would have to be
-// asked here too.)
+// space) and the sanitiser runs over that same parsed tree. Either way the
+// page gets exactly the nodes the sanitiser would have given.
+//
+// The document's sanitiser is an instance of its own, private to this file:
+// the shared instance is one any library can add hooks to (the diagram
+// library adds some that keep link targets), and those would make its
+// output differ from what this check expects.
 
 const HTML_NS = "http://www.w3.org/1999/xhtml";
 const SVG_NS = "http://www.w3.org/2000/svg";
@@ -98,10 +104,47 @@ const SOURCE_LINE = "data-source-line";
 const SOURCE_LINE_END = "data-source-line-end";
 const DIGITS = /^\d+$/;
 
-// A separate instance, fixed to the document's settings, to ask about single
-// attributes: the shared one is also used with other settings (formulas).
-const judge = DOMPurify(window);
-judge.setConfig(DOCUMENT_SANITISE);
+// Loads the image policy never sees: a style that names a picture (an escape
+// could spell any of these, so any backslash counts) and a source on anything
+// but an image (an image button, media). The sanitiser drops such attributes;
+// the plain-markup check sends them to it.
+const STYLE_LOADS = /(?:url|src|image|image-set)\s*\(|@import|\\/i;
+
+/** Whether the document's sanitiser drops this attribute for what it would load. */
+function attributeLoads(tag: string, name: string, value: string): boolean {
+  if (name === "style") return STYLE_LOADS.test(value);
+  return name === "src" && tag !== "img";
+}
+
+// The class names by which the view finds its panes and document bodies: a
+// document that wrote them could pass its own markup off as the other pane.
+// The sanitiser takes them out of a document's classes.
+const VIEW_CLASSES = new Set(["pane", "pane-right", "markdown-pane", "markdown-scroller", "markdown-body"]);
+const CLASS_SPLIT = /[\t\n\f\r ]+/;
+
+function withoutViewClasses(value: string): string {
+  return value
+    .split(CLASS_SPLIT)
+    .filter((name) => name !== "" && !VIEW_CLASSES.has(name))
+    .join(" ");
+}
+
+const namesViewClass = (value: string) => value.split(CLASS_SPLIT).some((name) => VIEW_CLASSES.has(name));
+
+// The document's sanitiser, fixed to its settings. It is given trees parsed
+// here (see parseInert), so it parses nothing itself and needs no FORCE_BODY.
+const purifier = DOMPurify(window);
+purifier.setConfig({ ...DOCUMENT_SANITISE, FORCE_BODY: false, RETURN_DOM_FRAGMENT: true });
+purifier.addHook("uponSanitizeAttribute", (element, data) => {
+  if (data.keepAttr && attributeLoads(element.localName, data.attrName, data.attrValue))
+    data.keepAttr = false;
+  if (data.attrName === "class" && namesViewClass(data.attrValue))
+    data.attrValue = withoutViewClasses(data.attrValue);
+});
+purifier.addHook("uponSanitizeElement", (node, data) => {
+  // A style sheet that loads anything is dropped whole.
+  if (data.tagName === "style" && STYLE_LOADS.test(node.textContent ?? "")) node.textContent = "";
+});
 
 // The sanitiser's answers for the attributes seen most (classes of highlighted
 // code, alignments, icon shapes) are the same every time; kept for a while,
@@ -120,7 +163,11 @@ function attributeKept(tag: string, name: string, value: string): boolean {
   if (kept === undefined) {
     // The sanitiser trims every value it keeps (but `value` attributes): a
     // value it would rewrite is not one it keeps as it is.
-    kept = (name === "value" || value.trim() === value) && judge.isValidAttribute(tag, name, value);
+    kept =
+      (name === "value" || value.trim() === value) &&
+      !attributeLoads(tag, name, value) &&
+      !(name === "class" && namesViewClass(value)) &&
+      purifier.isValidAttribute(tag, name, value);
     if (memoSize >= MEMO_LIMIT) {
       memo = new Map();
       memoSize = 0;
@@ -166,22 +213,49 @@ function isPlainMarkup(root: Element): boolean {
   return true;
 }
 
-/** Parses HTML as the sanitiser does (body content from the first character), in a document that runs and loads nothing. */
+// The parser replaces the body with a frameset when one starts before any
+// content; a line break first rules that out, so the HTML parses as it would
+// anywhere inside a document (where a frameset tag is ignored), and a piece of
+// a document parses as it does within the whole.
+const LEAD = "<br>";
+
+/** Parses HTML as body content from its first character, in a document that runs and loads nothing. */
 function parseInert(html: string): HTMLElement {
-  const parsed = new DOMParser().parseFromString(`<remove></remove>${html}`, "text/html");
+  const parsed = new DOMParser().parseFromString(LEAD + html, "text/html");
   parsed.body.firstChild?.remove();
   return parsed.body;
+}
+
+/** Whether the HTML takes the cheap path: plain markup the sanitiser would keep exactly as it is. */
+export function isPlainMarkupHtml(html: string): boolean {
+  return isPlainMarkup(parseInert(html));
+}
+
+/** What the document's sanitiser alone makes of the HTML (the path `sanitiseToFragment` takes for anything but plain markup). */
+export function purifyToFragment(html: string): DocumentFragment {
+  return purify(parseInert(html));
+}
+
+function purify(body: HTMLElement): DocumentFragment {
+  // Given a tree, the sanitiser gives nothing only for input it cannot take, which a parsed body never is.
+  // (The settings fixed above rule; this one only tells the types what comes back.)
+  return purifier.sanitize(body, { RETURN_DOM_FRAGMENT: true }) ?? document.createDocumentFragment();
 }
 
 /** Sanitised nodes of rendered HTML, for the view; the nodes belong to an inert document until inserted. */
 export function sanitiseToFragment(html: string): DocumentFragment {
   const body = parseInert(html);
-  if (isPlainMarkup(body)) {
-    const fragment = body.ownerDocument.createDocumentFragment();
-    while (body.firstChild) fragment.appendChild(body.firstChild);
-    return fragment;
-  }
-  const fragment = DOMPurify.sanitize(html, { ...DOCUMENT_SANITISE, RETURN_DOM_FRAGMENT: true });
-  // The sanitiser gives nothing only for input the HTML parser cannot take, which rendered text never is.
-  return fragment ?? document.createDocumentFragment();
+  if (!isPlainMarkup(body)) return purify(body);
+  const fragment = body.ownerDocument.createDocumentFragment();
+  while (body.firstChild) fragment.appendChild(body.firstChild);
+  return fragment;
+}
+
+/** Sanitised rendered HTML, as markup. */
+export function sanitiseToHtml(html: string): string {
+  const fragment = sanitiseToFragment(html);
+  // Serialised in the inert document: an image adopted into the page would load.
+  const holder = fragment.ownerDocument.createElement("div");
+  holder.append(fragment);
+  return holder.innerHTML;
 }

@@ -112,6 +112,30 @@ describe("selectionToMarkdown", () => {
     expect(selectionToMarkdown(body, source, rangeIn(body, "raw"), "")).toBe(source);
   });
 
+  // Raw HTML may write the attributes the engine stamps blocks with; only
+  // the engine's count. Each case: raw HTML around "Forged", then what a
+  // selection of that word copies (a block of raw HTML has no lines of its own).
+  const INLINE = "Text <span DATA-SOURCE-LINE=40 data-source-line-end=49>Forged</span>";
+  it.each([
+    ["a block", '<p data-source-line="40" data-source-line-end="100000">Forged</p>', "Forged"],
+    ["inline, unquoted and in capitals", INLINE, `${INLINE}\n`],
+    [
+      "after a value that names them",
+      "<p title='data-source-line=1' data-source-line='40' data-source-line-end='99'>Forged</p>",
+      "Forged",
+    ],
+  ])("a document's own source-line attributes in %s stand for nothing", (_name, html, copied) => {
+    const source = `# Heading\n\n${html}\n\nLast.\n`;
+    const body = renderedBody(source);
+    expect(body.innerHTML).not.toMatch(/data-source-line(-end)?="(40|49|99|100000)"/);
+    expect(selectionToMarkdown(body, source, rangeIn(body, "Forged"), "Forged")).toBe(copied);
+  });
+
+  it("keeps a document's attribute values that merely name the source lines", () => {
+    const body = renderedBody("<p title='data-source-line=1'>x</p>\n");
+    expect(body.querySelector("p")?.title).toBe("data-source-line=1");
+  });
+
   it("ignores attributes that are not line numbers", () => {
     const body = renderedBody(SOURCE);
     body.querySelector("p")?.setAttribute("data-source-line", "two");
