@@ -1,20 +1,20 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { editLines } from "../testing/randomEdits";
 import { testTarget } from "../testing/renderTarget";
 import corpus from "./markdown/fixtures/xss-corpus.json";
 import { normalizeSource, parseTokens, renderTokens } from "./markdown/pipeline";
-import { isPlainMarkupHtml, purifyToFragment, sanitiseToFragment } from "./markdown/sanitise";
 import { BodyRenderer } from "./body/bodyRenderer";
+import type * as SanitiseModule from "./markdown/sanitise";
 
 // Generated documents, each shown two ways that must agree: the sanitiser's
 // cheap path against the sanitiser itself, and a reload after edits against
 // a whole render of the edited text. LUMVAR_FUZZ_DOCS asks for more
 // documents than the ordinary run's (LUMVAR_FUZZ_SEED for another stream);
-// a failure names the seed and the document. The test environment's parser
-// slows with every document one process has parsed, so a long search runs
-// best as several seeds of a few thousand documents each.
+// a failure names the seed and the document.
 
-const DOCS = Number(import.meta.env.LUMVAR_FUZZ_DOCS ?? 300);
+const DOCS = Number(import.meta.env.LUMVAR_FUZZ_DOCS ?? 2000);
+// A reload makes five renders of a document, in the test page itself.
+const RELOADS = Math.ceil(DOCS / 40);
 const SEED = Number(import.meta.env.LUMVAR_FUZZ_SEED ?? 20261218);
 
 /** A repeatable stream of whole numbers below `n` (mulberry32: every bit of it varies). */
@@ -171,12 +171,13 @@ function nodeList(root: Node): string[] {
   const lines: string[] = [];
   const walk = (node: Node, depth: number) => {
     const pad = " ".repeat(depth);
-    if (node instanceof Element) {
+    if (node.nodeType === Node.ELEMENT_NODE) {
+      const element = node as Element;
       const attributes = Array.from(
-        node.attributes,
+        element.attributes,
         (a) => `${a.namespaceURI ?? ""}:${a.name}=${JSON.stringify(a.value)}`,
       );
-      lines.push(`${pad}<${node.namespaceURI ?? ""}:${node.localName} ${attributes.join(" ")}>`);
+      lines.push(`${pad}<${element.namespaceURI ?? ""}:${element.localName} ${attributes.join(" ")}>`);
     } else lines.push(`${pad}${node.nodeType} ${JSON.stringify(node.nodeValue)}`);
     for (const child of Array.from(node.childNodes)) walk(child, depth + 1);
   };
@@ -186,28 +187,57 @@ function nodeList(root: Node): string[] {
 
 const unsafeHtml = (text: string) => renderTokens(parseTokens(normalizeSource(text), {}), {});
 
+const BATCH = 250;
+type Sanitiser = typeof SanitiseModule;
+let sanitiser: Sanitiser;
+
+const page = document;
+let frame: HTMLIFrameElement | undefined;
+
+/** The sanitiser module loaded anew over a window of its own: a frame's, as a page's frames have. */
+async function freshSanitiser(): Promise<Sanitiser> {
+  frame?.remove();
+  frame = page.createElement("iframe");
+  page.body.append(frame);
+  const own = frame.contentWindow as unknown as typeof globalThis;
+  vi.unstubAllGlobals();
+  for (const name of ["window", "document", "DOMParser", "NodeFilter"] as const)
+    vi.stubGlobal(name, own[name]);
+  vi.resetModules();
+  return import("./markdown/sanitise");
+}
+
 describe("generated documents", () => {
-  it(`take either sanitiser path to the same nodes (${DOCS} documents, seed ${SEED})`, () => {
+  it(`take either sanitiser path to the same nodes (${DOCS} documents, seed ${SEED})`, async () => {
     const next = randomStream(SEED);
     let cheap = 0;
-    for (let doc = 0; doc < DOCS; doc += 1) {
-      const text = generatedLines(next).join("\n");
-      const html = unsafeHtml(text);
-      const view = nodeList(sanitiseToFragment(html));
-      const sanitiser = nodeList(purifyToFragment(html));
-      if (view.join("\n") !== sanitiser.join("\n"))
-        expect(view, `document ${doc}: ${JSON.stringify(text)}`).toEqual(sanitiser);
-      if (isPlainMarkupHtml(html)) cheap += 1;
+    try {
+      for (let doc = 0; doc < DOCS; doc += 1) {
+        // The test environment's parser slows with every document its window
+        // has parsed, so each batch gets a window, and a sanitiser, of its own.
+        if (doc % BATCH === 0) sanitiser = await freshSanitiser();
+        const text = generatedLines(next).join("\n");
+        const html = unsafeHtml(text);
+        const view = nodeList(sanitiser.sanitiseToFragment(html));
+        const alone = nodeList(sanitiser.purifyToFragment(html));
+        if (view.join("\n") !== alone.join("\n"))
+          expect(view, `document ${doc}: ${JSON.stringify(text)}`).toEqual(alone);
+        if (sanitiser.isPlainMarkupHtml(html)) cheap += 1;
+      }
+    } finally {
+      vi.unstubAllGlobals();
+      vi.resetModules();
+      frame?.remove();
     }
     // Both paths were taken, often.
     expect(cheap).toBeGreaterThan(DOCS / 20);
     expect(cheap).toBeLessThan(DOCS - DOCS / 20);
   }, 600_000);
 
-  it(`reload after edits to what a whole render shows (${Math.ceil(DOCS / 10)} documents, seed ${SEED})`, () => {
+  it(`reload after edits to what a whole render shows (${RELOADS} documents, seed ${SEED})`, () => {
     const next = randomStream(SEED + 1);
     const pool = generatedLines(next);
-    for (let doc = 0; doc * 10 < DOCS; doc += 1) {
+    for (let doc = 0; doc < RELOADS; doc += 1) {
       let lines = generatedLines(next);
       for (let extra = 0; extra < 3; extra += 1) pool.push(...generatedLines(next));
       const live = document.createElement("div");
