@@ -1,12 +1,11 @@
 // The CPU the launched app's own host process uses, read from /proc. The
 // process is found by the data folder the harness gave it, so another Lumvar
 // running on the machine (a reader's, another test's) is never the one measured.
-import { execFileSync } from "node:child_process";
 import { readdirSync, readFileSync } from "node:fs";
+import { statFields, ticksPerSecond } from "./processTree.mjs";
 
 function cpuTicks(pid) {
-  const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
-  const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+  const fields = statFields(`/proc/${pid}/stat`);
   return Number(fields[11]) + Number(fields[12]); // utime + stime, in clock ticks
 }
 
@@ -28,14 +27,13 @@ export function hostPid(app) {
 /** Measures `app`'s host: `during(work)` is its CPU while `work()` runs, as a fraction of one core. */
 export function hostCpu(app) {
   const pid = hostPid(app);
-  const hz = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).trim());
   return {
     pid,
     async during(work) {
       const start = cpuTicks(pid);
       const t0 = Date.now();
       await work();
-      return (cpuTicks(pid) - start) / hz / ((Date.now() - t0) / 1000);
+      return (cpuTicks(pid) - start) / ticksPerSecond / ((Date.now() - t0) / 1000);
     },
   };
 }

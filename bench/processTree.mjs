@@ -4,7 +4,7 @@ import { execFileSync } from "node:child_process";
 import { readdirSync, readFileSync } from "node:fs";
 
 /** The fields of /proc/PID/stat (or .../task/TID/stat) after the command name, from the state on. */
-function statFields(path) {
+export function statFields(path) {
   const stat = readFileSync(path, "utf8");
   // The command name may hold spaces and parentheses; the fields after its last ")" do not.
   return stat.slice(stat.lastIndexOf(")") + 2).split(" ");
